@@ -1,0 +1,28 @@
+# make run    installs what is missing, builds and starts the game
+# make test   installs what is missing, builds and runs every test
+BUILD_DIR ?= build
+PREFIX ?= /usr/local
+JOBS := $(shell nproc)
+
+.PHONY: build run test bench screenshot install clean
+
+build:
+	tools/install-deps build
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/tavrenel
+
+test:
+	tools/install-deps test
+	$(MAKE) build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+screenshot:
+	tools/install-deps test
+	$(MAKE) build
+	tools/screenshot $(BUILD_DIR)/tavrenel docs
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,95 @@
+"""The built program in a real window: what a player does and what a screen
+reader sees. Usage: dbus-run-session -- python3 test_window.py path/to/tavrenel"""
+import sys
+import unittest
+
+import pyatspi
+
+from desktop import MESSAGE, Desktop, Game, wait_for
+
+PROGRAM = None
+desktop = Desktop()
+
+
+def setUpModule():
+    desktop.__enter__()
+
+
+def tearDownModule():
+    desktop.__exit__(None, None, None)
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.game = Game(PROGRAM)
+        self.addCleanup(self.game.stop)
+
+    def assertEndsAtOnce(self):
+        self.assertEqual(self.game.exit_code(timeout=3), 0)
+
+    def start_long_game(self):
+        """Nests a few hundred waits, then lets the innermost one run out: the
+        enclosing waits go on making their remaining passes for a long while."""
+        self.game.click("cmdGo", times=300)
+        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
+        self.assertTrue(self.game.busy())
+
+
+class AtStart(WindowTest):
+    def test_layout_texts_and_states(self):
+        self.assertEqual(self.game.title(), "Tavrenel")
+        self.assertEqual(self.game.size(), (322, 213))
+        expected = {
+            "Label1": ("Score:", (40, 8, 33, 17)),
+            "time": ("", (80, 8, 57, 17)),
+            "lblStatus": (" ", (120, 88, 81, 33)),
+            "cmdGo": ("Go", (16, 152, 81, 33)),
+            "cmdClear": ("Clear Score", (120, 152, 81, 33)),
+            "cmdExit": ("Exit", (224, 152, 81, 33)),
+        }
+        for control, (text, place) in expected.items():
+            with self.subTest(control=control):
+                self.assertEqual(self.game.text(control), text)
+                self.assertEqual(self.game.place(control), place)
+                self.assertTrue(self.game.enabled(control))
+        self.game.focus()
+        wait_for(lambda: self.game.has_state("cmdExit", pyatspi.STATE_FOCUSED),
+                 what="Exit to have the focus")
+
+    def test_space_presses_exit(self):
+        self.game.focus()
+        self.game.key("space")
+        self.assertEndsAtOnce()
+
+
+class Games(WindowTest):
+    def test_one_click_ends_in_the_message(self):
+        self.game.click("cmdGo")
+        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the message")
+        wait_for(lambda: not self.game.enabled("cmdGo"), what="Go to be disabled")
+        self.assertTrue(self.game.enabled("cmdClear"))
+        self.assertTrue(self.game.enabled("cmdExit"))
+        self.assertFalse(self.game.busy())
+
+    def test_exit_while_waits_are_pending(self):
+        self.start_long_game()
+        self.game.click("cmdExit")
+        self.assertEndsAtOnce()
+
+    def test_closing_while_waits_are_pending(self):
+        self.start_long_game()
+        self.game.close_window()
+        self.assertEndsAtOnce()
+
+    def test_twenty_thousand_clicks_at_full_speed(self):
+        self.game.click("cmdGo", times=20000)
+        # Still answering: the innermost wait keeps processing events.
+        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
+        self.assertIsNone(self.game.process.poll())
+        self.game.click("cmdExit")
+        self.assertEndsAtOnce()
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)

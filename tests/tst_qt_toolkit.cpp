@@ -1,0 +1,138 @@
+// The toolkit services on top of Qt, run on the offscreen platform.
+#include "main_window.h"
+#include "qt_toolkit.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct Controls {
+    QWidget window;
+    QLabel Label1{&window};
+    QLabel time{&window};
+    QLabel lblStatus{&window};
+    QPushButton cmdGo{&window};
+    QPushButton cmdClear{&window};
+    QPushButton cmdExit{&window};
+    QTimer Timer1;
+    QtToolkit toolkit{{&Label1, &time, &lblStatus, &cmdGo, &cmdClear, &cmdExit, &Timer1}};
+
+    Controls() { Timer1.setInterval(100); }
+};
+
+// Queued, so that the click arrives whenever events are next processed.
+void postClick(QPushButton *button)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                        Qt::LeftButton, Qt::LeftButton,
+                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                        Qt::LeftButton, Qt::NoButton,
+                                                        Qt::NoModifier));
+}
+
+} // namespace
+
+class TestQtToolkit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void captionsComeBackExactly_data();
+    void captionsComeBackExactly();
+    void aDisabledButtonDeliversNoClick();
+    void turningOnARunningTimerKeepsItsSchedule();
+    void aClickDuringAWaitRunsNestedInsideIt();
+};
+
+void TestQtToolkit::captionsComeBackExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("one blank") << " ";
+    QTest::newRow("message") << "You didn't click fast enough!";
+    QTest::newRow("score") << "16777216";
+    QTest::newRow("beyond ASCII") << "Spielstand: fünf";
+}
+
+void TestQtToolkit::captionsComeBackExactly()
+{
+    QFETCH(QString, text);
+    Controls controls;
+    controls.toolkit.setCaption(Toolkit::Label::lblStatus, text.toStdString());
+    QCOMPARE(controls.lblStatus.text(), text);
+    QCOMPARE(QString::fromStdString(controls.toolkit.caption(Toolkit::Label::lblStatus)), text);
+}
+
+void TestQtToolkit::aDisabledButtonDeliversNoClick()
+{
+    Controls controls;
+    controls.window.show();
+    QSignalSpy clicks(&controls.cmdGo, &QPushButton::clicked);
+
+    controls.toolkit.setEnabled(Toolkit::Button::cmdGo, false);
+    controls.toolkit.setEnabled(Toolkit::Button::cmdGo, false);
+    QTest::mouseClick(&controls.cmdGo, Qt::LeftButton);
+    QTest::keyClick(&controls.cmdGo, Qt::Key_Space);
+    QCOMPARE(clicks.count(), 0);
+
+    controls.toolkit.setEnabled(Toolkit::Button::cmdGo, true);
+    QTest::mouseClick(&controls.cmdGo, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+}
+
+void TestQtToolkit::turningOnARunningTimerKeepsItsSchedule()
+{
+    // A player clicking "Go" faster than the interval turns the timer on again
+    // and again; the ticks must come regardless.
+    Controls controls;
+    QSignalSpy ticks(&controls.Timer1, &QTimer::timeout);
+    QTimer clicking;
+    connect(&clicking, &QTimer::timeout, this,
+            [&controls] { controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, true); });
+    controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, true);
+    clicking.start(30);
+
+    QTest::qWait(1000);
+    QVERIFY2(ticks.count() >= 5, qPrintable(QString("%1 ticks in one second").arg(ticks.count())));
+
+    clicking.stop();
+    controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, false);
+    const auto ticksWhenOff = ticks.count();
+    QTest::qWait(300);
+    QCOMPARE(ticks.count(), ticksWhenOff);
+}
+
+void TestQtToolkit::aClickDuringAWaitRunsNestedInsideIt()
+{
+    MainWindow window;
+    window.show();
+    auto *cmdGo = window.findChild<QPushButton *>("cmdGo");
+    auto *lblStatus = window.findChild<QLabel *>("lblStatus");
+
+    // Pressing the button the first time queues a second click; connected after
+    // the window's own handler, "done" is noted when a game handler has returned.
+    QStringList steps;
+    connect(cmdGo, &QPushButton::pressed, this, [&] {
+        steps << "pressed";
+        if (steps.count() == 1)
+            postClick(cmdGo);
+    });
+    connect(cmdGo, &QPushButton::clicked, this, [&] { steps << "done"; });
+
+    postClick(cmdGo);
+    QVERIFY(QTest::qWaitFor([&] { return steps.count() == 4; }));
+    QCOMPARE(steps, QStringList({"pressed", "pressed", "done", "done"}));
+    QCOMPARE(lblStatus->text(), "You didn't click fast enough!");
+    QVERIFY(!cmdGo->isEnabled());
+}
+
+QTEST_MAIN(TestQtToolkit)
+#include "tst_qt_toolkit.moc"

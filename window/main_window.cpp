@@ -1,0 +1,77 @@
+#include "main_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// The layout is drawn in twips; at 96 dpi a logical pixel is 15 twips.
+QRect fromTwips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+void placeLabel(QLabel *label, const char *name, const QRect &place)
+{
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+}
+
+void placeButton(QPushButton *button, const char *name, const QRect &place)
+{
+    button->setObjectName(name);
+    button->setGeometry(place);
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+    : Label1(new QLabel(tr("Score:"), this)),
+      time(new QLabel(this)),
+      lblStatus(new QLabel(QStringLiteral(" "), this)),
+      cmdGo(new QPushButton(tr("Go"), this)),
+      cmdClear(new QPushButton(tr("Clear Score"), this)),
+      cmdExit(new QPushButton(tr("Exit"), this)),
+      Timer1(new QTimer(this)),
+      toolkit({Label1, time, lblStatus, cmdGo, cmdClear, cmdExit, Timer1}),
+      gameControl(toolkit)
+{
+    setObjectName("frmMain");
+    setWindowTitle(tr("Tavrenel"));
+    // Liberation Sans is narrow enough for every text to fit its small box.
+    setFont(QFont("Liberation Sans", 8));
+    setFixedSize(fromTwips(0, 0, 4830, 3195).size());
+
+    placeLabel(Label1, "Label1", fromTwips(600, 120, 495, 255));
+    placeLabel(time, "time", fromTwips(1200, 120, 855, 255));
+    placeLabel(lblStatus, "lblStatus", fromTwips(1800, 1320, 1215, 495));
+    placeButton(cmdGo, "cmdGo", fromTwips(240, 2280, 1215, 495));
+    placeButton(cmdClear, "cmdClear", fromTwips(1800, 2280, 1215, 495));
+    placeButton(cmdExit, "cmdExit", fromTwips(3360, 2280, 1215, 495));
+
+    setTabOrder(cmdExit, cmdGo);
+    setTabOrder(cmdGo, cmdClear);
+    cmdExit->setFocus();
+
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(100);
+    // Coarse timers may fire 5% early or late; the score counts tenths of a second.
+    Timer1->setTimerType(Qt::PreciseTimer);
+
+    connect(cmdGo, &QPushButton::clicked, this, [this] { gameControl.cmdGo_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
+}
+
+void MainWindow::closeEvent(QCloseEvent *)
+{
+    // Waits still pending would go on driving a window that is gone.
+    toolkit.endProgram();
+}
+
+void MainWindow::cmdExit_Click()
+{
+    toolkit.endProgram();
+}

@@ -1,0 +1,68 @@
+#include "qt_toolkit.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+
+QtToolkit::QtToolkit(const Controls &controls)
+    : controls(controls)
+{
+}
+
+std::string QtToolkit::caption(Label which) const
+{
+    return label(which)->text().toStdString();
+}
+
+void QtToolkit::setCaption(Label which, const std::string &text)
+{
+    label(which)->setText(QString::fromStdString(text));
+}
+
+void QtToolkit::setEnabled(Button which, bool enabled)
+{
+    button(which)->setEnabled(enabled);
+}
+
+void QtToolkit::setTimerOn(Timer, bool on)
+{
+    // start() on a running QTimer restarts it, which would delay the next tick.
+    if (!on)
+        controls.Timer1->stop();
+    else if (!controls.Timer1->isActive())
+        controls.Timer1->start();
+}
+
+void QtToolkit::processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void QtToolkit::endProgram()
+{
+    // quit() would only stop the event loops; the waits further out would go on.
+    std::_Exit(EXIT_SUCCESS);
+}
+
+QLabel *QtToolkit::label(Label which) const
+{
+    switch (which) {
+    case Label::Label1: return controls.Label1;
+    case Label::time: return controls.time;
+    case Label::lblStatus: return controls.lblStatus;
+    }
+    return nullptr;
+}
+
+QPushButton *QtToolkit::button(Button which) const
+{
+    switch (which) {
+    case Button::cmdGo: return controls.cmdGo;
+    case Button::cmdClear: return controls.cmdClear;
+    case Button::cmdExit: return controls.cmdExit;
+    }
+    return nullptr;
+}
