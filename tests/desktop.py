@@ -23,6 +23,11 @@ def wait_for(condition, timeout=10.0, what="condition"):
         time.sleep(0.02)
 
 
+def clicks(times, delay_ms):
+    """xdotool arguments for a series of clicks where the pointer stands."""
+    return ["click", "--repeat", str(times), "--delay", str(delay_ms), "1"]
+
+
 class Desktop:
     """An X display with an accessibility bus, for the length of a test module."""
 
@@ -110,19 +115,13 @@ class Game:
     def xdotool(self, *args, **kwargs):
         return subprocess.run(["xdotool", *args], check=True, **kwargs)
 
-    def point_at(self, control):
+    def aim(self, control):
+        """xdotool arguments that put the pointer on the middle of a control."""
         x, y, width, height = self.place(control)
-        self.xdotool("mousemove", "--window", self.window, str(x + width // 2), str(y + height // 2))
+        return ["mousemove", "--window", self.window, str(x + width // 2), str(y + height // 2)]
 
     def click(self, control, times=1, delay_ms=0):
-        self.point_at(control)
-        self.xdotool("click", "--repeat", str(times), "--delay", str(delay_ms), "1")
-
-    def clicking(self, control, times, delay_ms):
-        """Starts a series of clicks and returns the running xdotool."""
-        self.point_at(control)
-        return subprocess.Popen(["xdotool", "click", "--repeat", str(times),
-                                 "--delay", str(delay_ms), "1"])
+        self.xdotool(*self.aim(control), *clicks(times, delay_ms))
 
     def focus(self):
         self.xdotool("windowfocus", "--sync", self.window)

@@ -65,6 +65,13 @@ void FakeToolkit::runInPass(int pass, std::function<void()> action, int wait)
     script.push_back({pass, wait, std::move(action)});
 }
 
+std::string FakeToolkit::shown() const
+{
+    return "time \"" + captions.at(Label::time) + "\" | lblStatus \"" + captions.at(Label::lblStatus)
+        + "\" | cmdGo " + (enabled.at(Button::cmdGo) ? "enabled" : "disabled")
+        + " | Timer1 " + (timerOn ? "on" : "off");
+}
+
 std::vector<std::string> FakeToolkit::takeLog()
 {
     return std::exchange(log, {});

@@ -36,6 +36,8 @@ public:
     void runInPass(int pass, std::function<void()> action, int wait = innermost);
     bool scriptDone() const { return script.empty(); }
 
+    // What the window shows, in one line: score, message, "Go" and the timer.
+    std::string shown() const;
     bool isEnabled(Button button) const { return enabled.at(button); }
     bool isTimerOn() const { return timerOn; }
     long long passes() const { return passCount; }

@@ -1,11 +1,12 @@
 """The built program in a real window: what a player does and what a screen
 reader sees. Usage: dbus-run-session -- python3 test_window.py path/to/tavrenel"""
 import sys
+import time
 import unittest
 
 import pyatspi
 
-from desktop import MESSAGE, Desktop, Game, wait_for
+from desktop import MESSAGE, Desktop, Game, clicks, wait_for
 
 PROGRAM = None
 desktop = Desktop()
@@ -27,11 +28,14 @@ class WindowTest(unittest.TestCase):
     def assertEndsAtOnce(self):
         self.assertEqual(self.game.exit_code(timeout=3), 0)
 
+    def wait_for_the_end(self):
+        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
+
     def start_long_game(self):
         """Nests a few hundred waits, then lets the innermost one run out: the
         enclosing waits go on making their remaining passes for a long while."""
         self.game.click("cmdGo", times=300)
-        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
+        self.wait_for_the_end()
         self.assertTrue(self.game.busy())
 
 
@@ -55,6 +59,9 @@ class AtStart(WindowTest):
         self.game.focus()
         wait_for(lambda: self.game.has_state("cmdExit", pyatspi.STATE_FOCUSED),
                  what="Exit to have the focus")
+        # No tick comes before the first game.
+        time.sleep(0.3)
+        self.assertEqual(self.game.text("time"), "")
 
     def test_space_presses_exit(self):
         self.game.focus()
@@ -84,10 +91,41 @@ class Games(WindowTest):
     def test_twenty_thousand_clicks_at_full_speed(self):
         self.game.click("cmdGo", times=20000)
         # Still answering: the innermost wait keeps processing events.
-        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
+        self.wait_for_the_end()
         self.assertIsNone(self.game.process.poll())
         self.game.click("cmdExit")
         self.assertEndsAtOnce()
+
+
+
+class Score(WindowTest):
+    def score(self):
+        return int(self.game.text("time"))
+
+    def test_clicks_every_50_ms_for_three_seconds(self):
+        # The clicks keep turning the timer on; its ticks must keep their pace.
+        self.game.click("cmdGo", times=61, delay_ms=50)
+        self.wait_for_the_end()
+        self.assertAlmostEqual(self.score(), 30, delta=3)
+
+    def test_clear_score_mid_game_counts_again_from_one(self):
+        go, clear = self.game.aim("cmdGo"), self.game.aim("cmdClear")
+        # One xdotool run, so that no pause lets the game run out around the clear.
+        self.game.xdotool(*go, *clicks(31, 50), *clear, "click", "1", *go, *clicks(21, 50))
+        self.wait_for_the_end()
+        # About one second of counting after the clear, not two and a half.
+        self.assertAlmostEqual(self.score(), 12, delta=4)
+
+    def test_clear_score_after_a_game(self):
+        self.game.click("cmdGo")
+        self.wait_for_the_end()
+        self.assertFalse(self.game.busy())
+        self.game.click("cmdClear")
+        wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
+        self.assertEqual(self.game.text("lblStatus"), "")
+        self.assertEqual(self.game.text("time"), "")
+        time.sleep(0.3)
+        self.assertEqual(self.game.text("time"), "")
 
 
 if __name__ == "__main__":

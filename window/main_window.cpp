@@ -37,7 +37,8 @@ MainWindow::MainWindow()
       cmdExit(new QPushButton(tr("Exit"), this)),
       Timer1(new QTimer(this)),
       toolkit({Label1, time, lblStatus, cmdGo, cmdClear, cmdExit, Timer1}),
-      gameControl(toolkit)
+      gameControl(toolkit),
+      scoreKeeping(toolkit)
 {
     setObjectName("frmMain");
     setWindowTitle(tr("Tavrenel"));
@@ -62,6 +63,8 @@ MainWindow::MainWindow()
     Timer1->setTimerType(Qt::PreciseTimer);
 
     connect(cmdGo, &QPushButton::clicked, this, [this] { gameControl.cmdGo_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { scoreKeeping.Timer1_Tick(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { scoreKeeping.cmdClear_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
 }
 

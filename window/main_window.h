@@ -3,6 +3,7 @@
 
 #include "game_control.h"
 #include "qt_toolkit.h"
+#include "score_keeping.h"
 
 #include <QWidget>
 
@@ -35,6 +36,7 @@ private:
 
     QtToolkit toolkit;
     GameControl gameControl;
+    ScoreKeeping scoreKeeping;
 };
 
 #endif
