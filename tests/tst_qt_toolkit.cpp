@@ -1,9 +1,9 @@
 // The toolkit services on top of Qt, run on the offscreen platform.
 #include "main_window.h"
+#include "posted_click.h"
 #include "qt_toolkit.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,19 +24,6 @@ struct Controls {
 
     Controls() { Timer1.setInterval(100); }
 };
-
-// Queued, so that the click arrives whenever events are next processed.
-void postClick(QPushButton *button)
-{
-    const QPointF at = QRectF(button->rect()).center();
-    const QPointF global = button->mapToGlobal(at);
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                        Qt::LeftButton, Qt::LeftButton,
-                                                        Qt::NoModifier));
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                        Qt::LeftButton, Qt::NoButton,
-                                                        Qt::NoModifier));
-}
 
 } // namespace
 

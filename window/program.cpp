@@ -1,22 +1,12 @@
 #include "program.h"
 
-#include "game_control.h"
-#include "large_stack.h"
+#include "game_stack.h"
 #include "main_window.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// Every click on "Go" during a game nests one more wait, and each costs a few
-// KiB of stack on the way through Qt's event delivery.
-const std::size_t stackPerWait = 16 * 1024;
-const std::size_t stackSize = GameControl::maxPendingWaits * stackPerWait + (64 << 20);
-
-} // namespace
 
 int runProgram(int argc, char *argv[])
 {
@@ -26,7 +16,7 @@ int runProgram(int argc, char *argv[])
         return EXIT_FAILURE;
     }
 
-    const int status = LargeStack::run(stackSize, [&argc, argv] {
+    const int status = GameStack::run([&argc, argv] {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Tavrenel");
         QApplication::setApplicationVersion(TAVRENEL_VERSION);

@@ -1,10 +1,18 @@
-#include "large_stack.h"
+#include "game_stack.h"
+
+#include "game_control.h"
+
+#include <cstddef>
 
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 namespace {
+
+// About four times what a nested wait takes, with room for the innermost one's work.
+const std::size_t stackPerWait = 16 * 1024;
+const std::size_t stackSize = GameControl::maxPendingWaits * stackPerWait + (64 << 20);
 
 const std::function<int()> *pendingBody;
 int bodyResult;
@@ -16,10 +24,10 @@ void runPendingBody()
 
 } // namespace
 
-int LargeStack::run(std::size_t size, const std::function<int()> &body)
+int GameStack::run(const std::function<int()> &body)
 {
     const std::size_t guard = sysconf(_SC_PAGESIZE);
-    void *area = mmap(nullptr, guard + size, PROT_READ | PROT_WRITE,
+    void *area = mmap(nullptr, guard + stackSize, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (area == MAP_FAILED)
         return -1;
@@ -30,12 +38,12 @@ int LargeStack::run(std::size_t size, const std::function<int()> &body)
     ucontext_t callee;
     getcontext(&callee);
     callee.uc_stack.ss_sp = static_cast<char *>(area) + guard;
-    callee.uc_stack.ss_size = size;
+    callee.uc_stack.ss_size = stackSize;
     callee.uc_link = &caller;
     pendingBody = &body;
     makecontext(&callee, runPendingBody, 0);
     swapcontext(&caller, &callee);
 
-    munmap(area, guard + size);
+    munmap(area, guard + stackSize);
     return bodyResult;
 }
