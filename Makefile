@@ -1,5 +1,7 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
+# make bench  measures the game against the bare toolkit and prints the figures
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
 JOBS := $(shell nproc)
@@ -18,6 +20,12 @@ test:
 	tools/install-deps test
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+bench:
+	tools/install-deps test
+	$(MAKE) build
+	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+		$(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
 
 screenshot:
 	tools/install-deps test

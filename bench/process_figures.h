@@ -1,0 +1,23 @@
+#ifndef PROCESS_FIGURES_H
+#define PROCESS_FIGURES_H
+
+#include <string>
+#include <vector>
+
+// Figures taken from outside: programs started as processes on the X display,
+// watched through the X server and /proc.
+namespace ProcessFigures {
+
+struct Idle {
+    double cpuSeconds;
+    double residentMiB;
+};
+
+// Milliseconds from starting the command to its window being mapped.
+double startupMs(const std::vector<std::string> &command);
+// Processor time over `seconds` with the window open and nothing to do.
+Idle idle(const std::string &program, double seconds);
+
+} // namespace ProcessFigures
+
+#endif

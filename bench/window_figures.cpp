@@ -1,0 +1,234 @@
+#include "window_figures.h"
+
+#include "game_stack.h"
+#include "main_window.h"
+#include "posted_click.h"
+#include "qt_toolkit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString tooSlowMessage = QStringLiteral("You didn't click fast enough!");
+
+void showAndSettle(QWidget &window)
+{
+    window.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (!window.windowHandle()->isExposed() || shown.elapsed() < 300)
+        QCoreApplication::processEvents();
+}
+
+template <typename Control>
+Control *control(QWidget &window, const char *name)
+{
+    return window.findChild<Control *>(name);
+}
+
+// Clicks that come the way a player's do: through the X server, by XTest.
+class XClicker
+{
+public:
+    explicit XClicker(QWidget *target)
+        : connection(xcb_connect(nullptr, nullptr))
+    {
+        const QPoint at = target->mapToGlobal(target->rect().center());
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, at.x(),
+                            at.y(), 0);
+        xcb_flush(connection);
+    }
+    ~XClicker() { xcb_disconnect(connection); }
+
+    void click()
+    {
+        for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
+            xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
+private:
+    xcb_connection_t *connection;
+};
+
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void report(const char *name, double value, int decimals = 0)
+{
+    std::printf("%s: %.*f\n", name, decimals, value);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int WindowFigures::passes(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    MainWindow window;
+    showAndSettle(window);
+    QtToolkit adapter({control<QLabel>(window, "Label1"), control<QLabel>(window, "time"),
+                       control<QLabel>(window, "lblStatus"), control<QPushButton>(window, "cmdGo"),
+                       control<QPushButton>(window, "cmdClear"),
+                       control<QPushButton>(window, "cmdExit"), control<QTimer>(window, "Timer1")});
+    Toolkit &toolkit = adapter;
+
+    const int passesPerWait = 99999;
+    std::vector<double> throughAdapter;
+    std::vector<double> bare;
+    QElapsedTimer clock;
+    for (int round = 0; round < 21; ++round) {
+        clock.start();
+        for (int pass = 0; pass < passesPerWait; ++pass)
+            toolkit.processPendingEvents();
+        throughAdapter.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
+        for (int pass = 0; pass < passesPerWait; ++pass)
+            QCoreApplication::processEvents();
+        bare.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    report("wait_ms", median(throughAdapter), 1);
+    report("bare_wait_ms", median(bare), 1);
+    return 0;
+}
+
+int WindowFigures::depth(int argc, char *argv[])
+{
+    return GameStack::run([&argc, argv] {
+        QApplication app(argc, argv);
+        MainWindow window;
+        showAndSettle(window);
+        auto *cmdGo = control<QPushButton>(window, "cmdGo");
+        XClicker clicker(cmdGo);
+
+        // Each click on "Go" sends the next one just before the game handles
+        // it. A click that starts a wait has the next one come one level
+        // deeper on the stack; once a click starts none, the next one comes
+        // at the same depth.
+        const char *first = nullptr;
+        const char *deepest = nullptr;
+        int deeperClicks = 0;
+        int flatClicks = 0;
+        QObject::connect(cmdGo, &QPushButton::released, &window, [&] {
+            const auto *here = static_cast<const char *>(__builtin_frame_address(0));
+            if (!deepest || here < deepest) {
+                deepest = here;
+                first = first ? first : here;
+                const int pending = deeperClicks++;
+                if (pending == 1000 || pending == 10000 || pending == 100000)
+                    std::printf("rss_mib_at_%d: %.1f\n", pending, residentMiB());
+                if (pending % 10000 == 0)
+                    report("reached", pending);
+                clicker.click();
+                return;
+            }
+            if (++flatClicks < 3) {
+                clicker.click();
+                return;
+            }
+            const int levels = deeperClicks - 1;
+            report("max_depth", levels);
+            report("stack_per_level_bytes", double(first - deepest) / levels);
+            // Exit must still work down there.
+            postClick(control<QPushButton>(window, "cmdExit"));
+        });
+        clicker.click();
+        return app.exec();
+    });
+}
+
+int WindowFigures::ticks(int argc, char *argv[])
+{
+    return GameStack::run([&argc, argv] {
+        QApplication app(argc, argv);
+        MainWindow window;
+        showAndSettle(window);
+        auto *cmdGo = control<QPushButton>(window, "cmdGo");
+        auto *time = control<QLabel>(window, "time");
+        auto *lblStatus = control<QLabel>(window, "lblStatus");
+
+        // Clicks at uneven gaps, all shorter than the timer's 100 ms.
+        const int gaps[] = {30, 45, 60, 20, 70};
+        int clicks = 0;
+        QTimer clicking;
+        clicking.setTimerType(Qt::PreciseTimer);
+        clicking.setSingleShot(true);
+        QObject::connect(&clicking, &QTimer::timeout, &window, [&] {
+            postClick(cmdGo);
+            clicking.start(gaps[++clicks % std::size(gaps)]);
+        });
+
+        // The game's timer starts on the first click; read the score just after its 600th tick.
+        QTimer minute;
+        minute.setTimerType(Qt::PreciseTimer);
+        minute.setSingleShot(true);
+        minute.setInterval(60000 + 50);
+        QObject::connect(&minute, &QTimer::timeout, &window, [&] {
+            report("ticks_60s", time->text().toDouble());
+            report("clicks_60s", clicks);
+            report("game_ended_early", lblStatus->text() == tooSlowMessage);
+            std::_Exit(0);
+        });
+        QObject::connect(cmdGo, &QPushButton::pressed, &window, [&] {
+            if (!minute.isActive())
+                minute.start();
+        });
+
+        postClick(cmdGo);
+        clicking.start(gaps[0]);
+        return app.exec();
+    });
+}
+
+int WindowFigures::bareWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle("Bare");
+    window.setFont(QFont("Liberation Sans", 8));
+    window.setFixedSize(322, 213);
+    QLabel score("Score:", &window);
+    score.setGeometry(40, 8, 33, 17);
+    QLabel time(&window);
+    time.setGeometry(80, 8, 57, 17);
+    QLabel status(" ", &window);
+    status.setGeometry(120, 88, 81, 33);
+    QPushButton go("Go", &window);
+    go.setGeometry(16, 152, 81, 33);
+    QPushButton clear("Clear Score", &window);
+    clear.setGeometry(120, 152, 81, 33);
+    QPushButton exit("Exit", &window);
+    exit.setGeometry(224, 152, 81, 33);
+    QTimer timer;
+    timer.setInterval(100);
+    window.show();
+    return app.exec();
+}

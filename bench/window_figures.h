@@ -1,0 +1,19 @@
+#ifndef WINDOW_FIGURES_H
+#define WINDOW_FIGURES_H
+
+// Figures taken inside a Qt process on the game's real window. Each prints
+// `name: value` lines on standard output for the benchmark driver.
+namespace WindowFigures {
+
+// Passes of event processing through the toolkit adapter and bare, on a shown window.
+int passes(int argc, char *argv[]);
+// Clicks on "Go", each posted from inside the last, until no wait nests any more.
+int depth(int argc, char *argv[]);
+// Ticks in 60 s of one game, kept alive by a steady stream of clicks on "Go".
+int ticks(int argc, char *argv[]);
+// A bare Qt window with the same six widgets, for comparing start-up times.
+int bareWindow(int argc, char *argv[]);
+
+} // namespace WindowFigures
+
+#endif
