@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
 # make bench  measures the game against the bare toolkit and prints the figures
+# make install [PREFIX=/usr/local] [DESTDIR=]  installs the program, its desktop entry and icon
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
@@ -26,6 +27,9 @@ bench:
 	$(MAKE) build
 	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
 		$(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 screenshot:
 	tools/install-deps test

@@ -52,11 +52,11 @@ class Desktop:
 class Game:
     """One run of the program, with its window and its accessible controls."""
 
-    def __init__(self, program):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    def __init__(self, program, **environment):
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment)
         self.process = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
         self.window = subprocess.run(
-            ["xdotool", "search", "--sync", "--pid", str(self.process.pid), "--name", "^Tavrenel$"],
+            ["xdotool", "search", "--sync", "--all", "--pid", str(self.process.pid), "--name", "^Tavrenel$"],
             check=True, capture_output=True, text=True, timeout=20).stdout.split()[0]
         self.frame = wait_for(self._frame, what="the window on the accessibility bus")
         self.controls = dict(zip(CONTROLS, self.frame))
@@ -88,6 +88,10 @@ class Game:
     def enabled(self, control):
         import pyatspi
         return self.has_state(control, pyatspi.STATE_SENSITIVE)
+
+    def focused(self, control):
+        import pyatspi
+        return self.has_state(control, pyatspi.STATE_FOCUSED)
 
     def busy(self, seconds=0.5):
         """Whether the program keeps the processor busy, as a pending wait does."""
@@ -124,7 +128,10 @@ class Game:
         self.xdotool(*self.aim(control), *clicks(times, delay_ms))
 
     def focus(self):
+        """Gives the window the keyboard focus, as a window manager would."""
         self.xdotool("windowfocus", "--sync", self.window)
+        wait_for(lambda: any(self.focused(control) for control in CONTROLS),
+                 what="the window to take the focus")
 
     def key(self, name):
         self.xdotool("key", "--window", self.window, name)

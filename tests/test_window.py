@@ -4,8 +4,6 @@ import sys
 import time
 import unittest
 
-import pyatspi
-
 from desktop import MESSAGE, Desktop, Game, clicks, wait_for
 
 PROGRAM = None
@@ -57,8 +55,7 @@ class AtStart(WindowTest):
                 self.assertEqual(self.game.place(control), place)
                 self.assertTrue(self.game.enabled(control))
         self.game.focus()
-        wait_for(lambda: self.game.has_state("cmdExit", pyatspi.STATE_FOCUSED),
-                 what="Exit to have the focus")
+        wait_for(lambda: self.game.focused("cmdExit"), what="Exit to have the focus")
         # No tick comes before the first game.
         time.sleep(0.3)
         self.assertEqual(self.game.text("time"), "")
@@ -67,6 +64,35 @@ class AtStart(WindowTest):
         self.game.focus()
         self.game.key("space")
         self.assertEndsAtOnce()
+
+    def test_twice_the_size_at_scale_factor_two(self):
+        scaled = Game(PROGRAM, QT_SCALE_FACTOR="2")
+        self.addCleanup(scaled.stop)
+        self.assertEqual(scaled.size(), (644, 426))
+
+
+class Keyboard(WindowTest):
+    def press(self, key, then_focused):
+        self.game.key(key)
+        wait_for(lambda: self.game.focused(then_focused), what=f"{then_focused} to have the focus")
+
+    def test_tab_order(self):
+        self.game.focus()
+        for key, control in [("Tab", "cmdGo"), ("Tab", "cmdClear"), ("Tab", "cmdExit"),
+                             ("shift+Tab", "cmdClear"), ("shift+Tab", "cmdGo")]:
+            with self.subTest(key=key, control=control):
+                self.press(key, control)
+
+    def test_a_game_with_the_keyboard_only(self):
+        self.game.focus()
+        self.press("Tab", "cmdGo")
+        self.game.key("space")
+        self.wait_for_the_end()
+        # "Go" is disabled now; the focus has moved on to "Clear Score".
+        wait_for(lambda: self.game.focused("cmdClear"), what="Clear Score to have the focus")
+        self.game.key("space")
+        wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
+        self.assertEqual(self.game.text("lblStatus"), "")
 
 
 class Games(WindowTest):

@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ int runProgram(int argc, char *argv[])
         QApplication app(argc, argv);
         QApplication::setApplicationName("Tavrenel");
         QApplication::setApplicationVersion(TAVRENEL_VERSION);
+        QApplication::setWindowIcon(QIcon(":/tavrenel.svg"));
         MainWindow window;
         window.show();
         return app.exec();
