@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,19 @@ public:
 private:
     xcb_connection_t *connection;
 };
+
+// The game's window on the game's own stack, as the program runs it; `play`
+// sets up the clicks before the event loop takes over.
+int runGame(int argc, char *argv[], const std::function<void(MainWindow &)> &play)
+{
+    return GameStack::run([&] {
+        QApplication app(argc, argv);
+        MainWindow window;
+        showAndSettle(window);
+        play(window);
+        return app.exec();
+    });
+}
 
 double residentMiB()
 {
@@ -122,21 +137,17 @@ int WindowFigures::passes(int argc, char *argv[])
 
 int WindowFigures::depth(int argc, char *argv[])
 {
-    return GameStack::run([&argc, argv] {
-        QApplication app(argc, argv);
-        MainWindow window;
-        showAndSettle(window);
+    // Each click on "Go" sends the next one just before the game handles it.
+    // A click that starts a wait has the next one come one level deeper on
+    // the stack; once a click starts none, the next one comes at the same depth.
+    std::optional<XClicker> clicker;
+    const char *first = nullptr;
+    const char *deepest = nullptr;
+    int deeperClicks = 0;
+    int flatClicks = 0;
+    return runGame(argc, argv, [&](MainWindow &window) {
         auto *cmdGo = control<QPushButton>(window, "cmdGo");
-        XClicker clicker(cmdGo);
-
-        // Each click on "Go" sends the next one just before the game handles
-        // it. A click that starts a wait has the next one come one level
-        // deeper on the stack; once a click starts none, the next one comes
-        // at the same depth.
-        const char *first = nullptr;
-        const char *deepest = nullptr;
-        int deeperClicks = 0;
-        int flatClicks = 0;
+        clicker.emplace(cmdGo);
         QObject::connect(cmdGo, &QPushButton::released, &window, [&] {
             const auto *here = static_cast<const char *>(__builtin_frame_address(0));
             if (!deepest || here < deepest) {
@@ -147,11 +158,11 @@ int WindowFigures::depth(int argc, char *argv[])
                     std::printf("rss_mib_at_%d: %.1f\n", pending, residentMiB());
                 if (pending % 10000 == 0)
                     report("reached", pending);
-                clicker.click();
+                clicker->click();
                 return;
             }
             if (++flatClicks < 3) {
-                clicker.click();
+                clicker->click();
                 return;
             }
             const int levels = deeperClicks - 1;
@@ -160,51 +171,44 @@ int WindowFigures::depth(int argc, char *argv[])
             // Exit must still work down there.
             postClick(control<QPushButton>(window, "cmdExit"));
         });
-        clicker.click();
-        return app.exec();
+        clicker->click();
     });
 }
 
 int WindowFigures::ticks(int argc, char *argv[])
 {
-    return GameStack::run([&argc, argv] {
-        QApplication app(argc, argv);
-        MainWindow window;
-        showAndSettle(window);
+    // Clicks at uneven gaps, all shorter than the timer's 100 ms.
+    const int gaps[] = {30, 45, 60, 20, 70};
+    int clicks = 0;
+    return runGame(argc, argv, [&](MainWindow &window) {
         auto *cmdGo = control<QPushButton>(window, "cmdGo");
-        auto *time = control<QLabel>(window, "time");
-        auto *lblStatus = control<QLabel>(window, "lblStatus");
-
-        // Clicks at uneven gaps, all shorter than the timer's 100 ms.
-        const int gaps[] = {30, 45, 60, 20, 70};
-        int clicks = 0;
-        QTimer clicking;
-        clicking.setTimerType(Qt::PreciseTimer);
-        clicking.setSingleShot(true);
-        QObject::connect(&clicking, &QTimer::timeout, &window, [&] {
+        auto *clicking = new QTimer(&window);
+        clicking->setTimerType(Qt::PreciseTimer);
+        clicking->setSingleShot(true);
+        QObject::connect(clicking, &QTimer::timeout, &window, [&, cmdGo, clicking] {
             postClick(cmdGo);
-            clicking.start(gaps[++clicks % std::size(gaps)]);
+            clicking->start(gaps[++clicks % std::size(gaps)]);
         });
 
         // The game's timer starts on the first click; read the score just after its 600th tick.
-        QTimer minute;
-        minute.setTimerType(Qt::PreciseTimer);
-        minute.setSingleShot(true);
-        minute.setInterval(60000 + 50);
-        QObject::connect(&minute, &QTimer::timeout, &window, [&] {
-            report("ticks_60s", time->text().toDouble());
+        auto *minute = new QTimer(&window);
+        minute->setTimerType(Qt::PreciseTimer);
+        minute->setSingleShot(true);
+        minute->setInterval(60000 + 50);
+        QObject::connect(minute, &QTimer::timeout, &window, [&] {
+            report("ticks_60s", control<QLabel>(window, "time")->text().toDouble());
             report("clicks_60s", clicks);
-            report("game_ended_early", lblStatus->text() == tooSlowMessage);
+            report("game_ended_early",
+                   control<QLabel>(window, "lblStatus")->text() == tooSlowMessage);
             std::_Exit(0);
         });
-        QObject::connect(cmdGo, &QPushButton::pressed, &window, [&] {
-            if (!minute.isActive())
-                minute.start();
+        QObject::connect(cmdGo, &QPushButton::pressed, &window, [minute] {
+            if (!minute->isActive())
+                minute->start();
         });
 
         postClick(cmdGo);
-        clicking.start(gaps[0]);
-        return app.exec();
+        clicking->start(gaps[0]);
     });
 }
 

@@ -29,14 +29,14 @@ void placeButton(QPushButton *button, const char *name, const QRect &place)
 } // namespace
 
 MainWindow::MainWindow()
-    : Label1(new QLabel(tr("Score:"), this)),
-      time(new QLabel(this)),
-      lblStatus(new QLabel(QStringLiteral(" "), this)),
-      cmdGo(new QPushButton(tr("Go"), this)),
-      cmdClear(new QPushButton(tr("Clear Score"), this)),
-      cmdExit(new QPushButton(tr("Exit"), this)),
-      Timer1(new QTimer(this)),
-      toolkit({Label1, time, lblStatus, cmdGo, cmdClear, cmdExit, Timer1}),
+    : controls{.Label1 = new QLabel(tr("Score:"), this),
+               .time = new QLabel(this),
+               .lblStatus = new QLabel(QStringLiteral(" "), this),
+               .cmdGo = new QPushButton(tr("Go"), this),
+               .cmdClear = new QPushButton(tr("Clear Score"), this),
+               .cmdExit = new QPushButton(tr("Exit"), this),
+               .Timer1 = new QTimer(this)},
+      toolkit(controls),
       gameControl(toolkit),
       scoreKeeping(toolkit)
 {
@@ -46,26 +46,26 @@ MainWindow::MainWindow()
     setFont(QFont("Liberation Sans", 8));
     setFixedSize(fromTwips(0, 0, 4830, 3195).size());
 
-    placeLabel(Label1, "Label1", fromTwips(600, 120, 495, 255));
-    placeLabel(time, "time", fromTwips(1200, 120, 855, 255));
-    placeLabel(lblStatus, "lblStatus", fromTwips(1800, 1320, 1215, 495));
-    placeButton(cmdGo, "cmdGo", fromTwips(240, 2280, 1215, 495));
-    placeButton(cmdClear, "cmdClear", fromTwips(1800, 2280, 1215, 495));
-    placeButton(cmdExit, "cmdExit", fromTwips(3360, 2280, 1215, 495));
+    placeLabel(controls.Label1, "Label1", fromTwips(600, 120, 495, 255));
+    placeLabel(controls.time, "time", fromTwips(1200, 120, 855, 255));
+    placeLabel(controls.lblStatus, "lblStatus", fromTwips(1800, 1320, 1215, 495));
+    placeButton(controls.cmdGo, "cmdGo", fromTwips(240, 2280, 1215, 495));
+    placeButton(controls.cmdClear, "cmdClear", fromTwips(1800, 2280, 1215, 495));
+    placeButton(controls.cmdExit, "cmdExit", fromTwips(3360, 2280, 1215, 495));
 
-    setTabOrder(cmdExit, cmdGo);
-    setTabOrder(cmdGo, cmdClear);
-    cmdExit->setFocus();
+    setTabOrder(controls.cmdExit, controls.cmdGo);
+    setTabOrder(controls.cmdGo, controls.cmdClear);
+    controls.cmdExit->setFocus();
 
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(100);
+    controls.Timer1->setObjectName("Timer1");
+    controls.Timer1->setInterval(100);
     // Coarse timers may fire 5% early or late; the score counts tenths of a second.
-    Timer1->setTimerType(Qt::PreciseTimer);
+    controls.Timer1->setTimerType(Qt::PreciseTimer);
 
-    connect(cmdGo, &QPushButton::clicked, this, [this] { gameControl.cmdGo_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { scoreKeeping.Timer1_Tick(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { scoreKeeping.cmdClear_Click(); });
-    connect(cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
+    connect(controls.cmdGo, &QPushButton::clicked, this, [this] { gameControl.cmdGo_Click(); });
+    connect(controls.Timer1, &QTimer::timeout, this, [this] { scoreKeeping.Timer1_Tick(); });
+    connect(controls.cmdClear, &QPushButton::clicked, this, [this] { scoreKeeping.cmdClear_Click(); });
+    connect(controls.cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
 }
 
 void MainWindow::closeEvent(QCloseEvent *)

@@ -7,10 +7,6 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-class QTimer;
-
 // frmMain: the game's one window.
 class MainWindow : public QWidget
 {
@@ -26,14 +22,7 @@ private slots:
     void cmdExit_Click();
 
 private:
-    QLabel *Label1;
-    QLabel *time;
-    QLabel *lblStatus;
-    QPushButton *cmdGo;
-    QPushButton *cmdClear;
-    QPushButton *cmdExit;
-    QTimer *Timer1;
-
+    const QtToolkit::Controls controls;
     QtToolkit toolkit;
     GameControl gameControl;
     ScoreKeeping scoreKeeping;
