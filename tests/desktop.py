@@ -112,6 +112,21 @@ class Game:
         return subprocess.run(["xdotool", "getwindowname", self.window],
                               check=True, capture_output=True, text=True).stdout.strip()
 
+    def icon_sizes(self):
+        """The sizes of the icon the window hands to the window manager."""
+        from Xlib import X, display
+        connection = display.Display()
+        window = connection.create_resource_object("window", int(self.window))
+        icon = window.get_full_property(connection.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+        connection.close()
+        data = list(icon.value) if icon else []
+        sizes = []
+        while data:
+            width, height = data[0], data[1]
+            sizes.append((width, height))
+            data = data[2 + width * height:]
+        return sizes
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", self.window, path], check=True)
 

@@ -60,6 +60,10 @@ class AtStart(WindowTest):
         time.sleep(0.3)
         self.assertEqual(self.game.text("time"), "")
 
+    def test_the_window_carries_the_game_icon(self):
+        wait_for(self.game.icon_sizes, what="the window icon")
+        self.assertIn((128, 128), self.game.icon_sizes())
+
     def test_space_presses_exit(self):
         self.game.focus()
         self.game.key("space")

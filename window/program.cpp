@@ -21,9 +21,10 @@ int runProgram(int argc, char *argv[])
         QApplication app(argc, argv);
         QApplication::setApplicationName("Tavrenel");
         QApplication::setApplicationVersion(TAVRENEL_VERSION);
-        QApplication::setWindowIcon(QIcon(":/tavrenel.svg"));
         MainWindow window;
         window.show();
+        // Drawing the icon loads the SVG renderer; the window need not wait for it.
+        QApplication::setWindowIcon(QIcon(":/tavrenel.svg"));
         return app.exec();
     });
     if (status < 0) {
