@@ -127,9 +127,6 @@ class Game:
             data = data[2 + width * height:]
         return sizes
 
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", self.window, path], check=True)
-
     # The player's input, as real X events.
     def xdotool(self, *args, **kwargs):
         return subprocess.run(["xdotool", *args], check=True, **kwargs)
