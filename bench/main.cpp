@@ -1,9 +1,9 @@
 // Where the game stands against the bare toolkit it runs on.
 // Usage: tavrenel_bench path/to/tavrenel   (on an X display)
 #include "process_figures.h"
+#include "readings.h"
 #include "window_figures.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,12 +54,6 @@ double figure(const Figures &figures, const std::string &name)
 {
     const auto found = figures.find(name);
     return found != figures.end() ? found->second : std::nan("");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::string machine()
@@ -132,7 +126,8 @@ int main(int argc, char *argv[])
     const Figures ticks = runMode("--ticks").figures;
 
     const double passRatio = figure(passes, "wait_ms") / figure(passes, "bare_wait_ms");
-    const double startupRatio = median(programStartup) / median(bareStartup);
+    const double startupRatio =
+        Readings::median(programStartup) / Readings::median(bareStartup);
     // Should the nesting crash, the deepest level it reported stands.
     const double maxDepth = depth.figures.count("max_depth") ? figure(depth.figures, "max_depth")
                                                              : figure(depth.figures, "reached");
@@ -145,8 +140,8 @@ int main(int argc, char *argv[])
         "ratio at most 1.05");
     row("one wait of 99,999 passes", number(figure(passes, "wait_ms"), 1, " ms"),
         number(figure(passes, "bare_wait_ms"), 1, " ms"));
-    row("start until the window is shown", number(median(programStartup), 1, " ms"),
-        number(median(bareStartup), 1, " ms"), number(startupRatio, 3),
+    row("start until the window is shown", number(Readings::median(programStartup), 1, " ms"),
+        number(Readings::median(bareStartup), 1, " ms"), number(startupRatio, 3),
         "ratio at most 1.1 (medians of 15)");
     row("stack per nested wait", number(stackPerLevel, 0, " B"));
     row("deepest nesting without a crash", number(maxDepth, 0, " waits"), "", "",

@@ -1,5 +1,7 @@
 #include "process_figures.h"
 
+#include "readings.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -126,16 +128,6 @@ double cpuSeconds(pid_t pid)
     return double(ticks) / sysconf(_SC_CLK_TCK);
 }
 
-double residentMiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    }
-    return 0;
-}
-
 } // namespace
 
 double ProcessFigures::startupMs(const std::vector<std::string> &command)
@@ -156,7 +148,7 @@ ProcessFigures::Idle ProcessFigures::idle(const std::string &program, double sec
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double before = cpuSeconds(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const Idle idle{cpuSeconds(pid) - before, residentMiB(pid)};
+    const Idle idle{cpuSeconds(pid) - before, Readings::residentMiB(std::to_string(pid))};
     stop(pid);
     return idle;
 }

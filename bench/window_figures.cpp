@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "posted_click.h"
 #include "qt_toolkit.h"
+#include "readings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,9 +16,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,22 +80,6 @@ int runGame(int argc, char *argv[], const std::function<void(MainWindow &)> &pla
     });
 }
 
-double residentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    }
-    return 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void report(const char *name, double value, int decimals = 0)
 {
     std::printf("%s: %.*f\n", name, decimals, value);
@@ -130,8 +113,8 @@ int WindowFigures::passes(int argc, char *argv[])
             QCoreApplication::processEvents();
         bare.push_back(clock.nsecsElapsed() / 1e6);
     }
-    report("wait_ms", median(throughAdapter), 1);
-    report("bare_wait_ms", median(bare), 1);
+    report("wait_ms", Readings::median(throughAdapter), 1);
+    report("bare_wait_ms", Readings::median(bare), 1);
     return 0;
 }
 
@@ -155,7 +138,7 @@ int WindowFigures::depth(int argc, char *argv[])
                 first = first ? first : here;
                 const int pending = deeperClicks++;
                 if (pending == 1000 || pending == 10000 || pending == 100000)
-                    std::printf("rss_mib_at_%d: %.1f\n", pending, residentMiB());
+                    std::printf("rss_mib_at_%d: %.1f\n", pending, Readings::residentMiB());
                 if (pending % 10000 == 0)
                     report("reached", pending);
                 clicker->click();

@@ -7,7 +7,7 @@ namespace WindowFigures {
 
 // Passes of event processing through the toolkit adapter and bare, on a shown window.
 int passes(int argc, char *argv[]);
-// Clicks on "Go", each posted from inside the last, until no wait nests any more.
+// Real clicks on "Go", each sent as the last is handled, until no wait nests any more.
 int depth(int argc, char *argv[]);
 // Ticks in 60 s of one game, kept alive by a steady stream of clicks on "Go".
 int ticks(int argc, char *argv[]);
