@@ -25,7 +25,7 @@ test:
 bench:
 	tools/install-deps test
 	$(MAKE) build
-	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
 		$(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
 
 install: build

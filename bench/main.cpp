@@ -101,13 +101,12 @@ int main(int argc, char *argv[])
         return WindowFigures::depth(argc, argv);
     if (mode == "--ticks")
         return WindowFigures::ticks(argc, argv);
-    if (mode == "--bare-window")
-        return WindowFigures::bareWindow(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s path/to/tavrenel\n", argv[0]);
         return 2;
     }
     const std::string program = argv[1];
+    const std::string bareWindow = self().substr(0, self().rfind('/')) + "/bare_window";
 
     std::fprintf(stderr, "passes...\n");
     const Figures passes = runMode("--passes").figures;
@@ -118,7 +117,7 @@ int main(int argc, char *argv[])
     std::vector<double> bareStartup;
     for (int run = 0; run < 15; ++run) {
         programStartup.push_back(ProcessFigures::startupMs({program}));
-        bareStartup.push_back(ProcessFigures::startupMs({self(), "--bare-window"}));
+        bareStartup.push_back(ProcessFigures::startupMs({bareWindow}));
     }
     std::fprintf(stderr, "idle...\n");
     const ProcessFigures::Idle idle = ProcessFigures::idle(program, 5);

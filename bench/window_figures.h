@@ -11,8 +11,6 @@ int passes(int argc, char *argv[]);
 int depth(int argc, char *argv[]);
 // Ticks in 60 s of one game, kept alive by a steady stream of clicks on "Go".
 int ticks(int argc, char *argv[]);
-// A bare Qt window with the same six widgets, for comparing start-up times.
-int bareWindow(int argc, char *argv[]);
 
 } // namespace WindowFigures
 
