@@ -1,15 +1,28 @@
-"""The game in a real X window: Xvfb for the display, xdotool for the
-player's mouse and keyboard, and the accessibility bus to read the window back
-the way a screen reader does.
+"""The game on a real desktop: Xvfb or a headless Wayland compositor for the
+display, the player's input as real X events (xdotool) or as accessibility
+actions, and the accessibility bus to read the window back the way a screen
+reader does.
 
 Run inside `dbus-run-session`, so that each run has an accessibility bus of its own.
 """
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 CONTROLS = ("Label1", "time", "lblStatus", "cmdGo", "cmdClear", "cmdExit")
 MESSAGE = "You didn't click fast enough!"
+# Each control's text, place (x, y, width, height) and whether it is enabled,
+# when the window opens.
+AT_START = {
+    "Label1": ("Score:", (40, 8, 33, 17), True),
+    "time": ("", (80, 8, 57, 17), True),
+    "lblStatus": (" ", (120, 88, 81, 33), True),
+    "cmdGo": ("Go", (16, 152, 81, 33), True),
+    "cmdClear": ("Clear Score", (120, 152, 81, 33), True),
+    "cmdExit": ("Exit", (224, 152, 81, 33), True),
+}
 
 
 def wait_for(condition, timeout=10.0, what="condition"):
@@ -23,42 +36,82 @@ def wait_for(condition, timeout=10.0, what="condition"):
         time.sleep(0.02)
 
 
+def start_xvfb():
+    """Xvfb on a free display; returns the process and the display's name.
+    Without -noreset it resets whenever its last client leaves, and refuses
+    whoever connects meanwhile."""
+    reader, writer = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(writer,), stderr=subprocess.DEVNULL)
+    os.close(writer)
+    with os.fdopen(reader) as display:
+        return xvfb, ":" + display.readline().strip()
+
+
+def find_window(pid, env=None):
+    """The X window of the game run by process `pid`, once it is shown."""
+    return subprocess.run(
+        ["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(pid),
+         "--name", "^Tavrenel$"],
+        env=env, check=True, capture_output=True, text=True, timeout=20).stdout.split()[0]
+
+
 def clicks(times, delay_ms):
     """xdotool arguments for a series of clicks where the pointer stands."""
     return ["click", "--repeat", str(times), "--delay", str(delay_ms), "1"]
 
 
 class Desktop:
-    """An X display with an accessibility bus, for the length of a test module."""
+    """A display with an accessibility bus, for the length of a test module."""
 
     def __enter__(self):
-        reader, writer = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(writer,), stderr=subprocess.DEVNULL)
-        os.close(writer)
-        with os.fdopen(reader) as display:
-            os.environ["DISPLAY"] = ":" + display.readline().strip()
+        self.display = self.start_display()
         self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                     stderr=subprocess.DEVNULL)
         return self
 
     def __exit__(self, *exc):
-        for process in (self.bus, self.xvfb):
+        for process in (self.bus, self.display):
             process.terminate()
             process.wait()
 
 
-class Game:
-    """One run of the program, with its window and its accessible controls."""
+class XDesktop(Desktop):
+    def start_display(self):
+        xvfb, os.environ["DISPLAY"] = start_xvfb()
+        return xvfb
 
-    def __init__(self, program, **environment):
+
+class WaylandDesktop(Desktop):
+    """A headless Weston, and no X display at all."""
+
+    SOCKET = "tavrenel-test"
+
+    def start_display(self):
+        os.environ.pop("DISPLAY", None)
+        self.runtime_dir = tempfile.mkdtemp(prefix="tavrenel-wayland-")
+        os.environ.update(XDG_RUNTIME_DIR=self.runtime_dir, WAYLAND_DISPLAY=self.SOCKET)
+        weston = subprocess.Popen(["weston", "--backend=headless-backend.so",
+                                   "--socket=" + self.SOCKET, "--width=1280", "--height=1024",
+                                   "--idle-time=0", "--no-config"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime_dir, self.SOCKET)),
+                 what="the compositor's socket")
+        return weston
+
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        shutil.rmtree(self.runtime_dir)
+
+
+class Game:
+    """One run of the program, with its accessible window and controls."""
+
+    def __init__(self, program, stderr=subprocess.DEVNULL, **environment):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment)
-        self.process = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
-        self.window = subprocess.run(
-            ["xdotool", "search", "--sync", "--all", "--pid", str(self.process.pid), "--name", "^Tavrenel$"],
-            check=True, capture_output=True, text=True, timeout=20).stdout.split()[0]
-        self.frame = wait_for(self._frame, what="the window on the accessibility bus")
+        self.process = subprocess.Popen([program], env=env, stderr=stderr)
+        self.frame = wait_for(self._frame, timeout=20, what="the window on the accessibility bus")
         self.controls = dict(zip(CONTROLS, self.frame))
 
     def _frame(self):
@@ -74,6 +127,14 @@ class Game:
             self.process.wait()
 
     # What the window shows.
+    def title(self):
+        return self.frame.name
+
+    def size(self):
+        import pyatspi
+        box = self.frame.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        return (box.width, box.height)
+
     def text(self, control):
         return self.controls[control].name
 
@@ -81,6 +142,11 @@ class Game:
         import pyatspi
         box = self.controls[control].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         return (box.x, box.y, box.width, box.height)
+
+    def controls_shown(self):
+        """Each control's text, place and whether it is enabled."""
+        return {control: (self.text(control), self.place(control), self.enabled(control))
+                for control in CONTROLS}
 
     def has_state(self, control, state):
         return self.controls[control].getState().contains(state)
@@ -102,6 +168,32 @@ class Game:
         before = cpu_seconds()
         time.sleep(seconds)
         return cpu_seconds() - before > seconds / 2
+
+    # The player's input, as an assistive technology gives it.
+    def press(self, control):
+        """The button's Press action: an animated click, which comes 100 ms
+        later; a further press on the button before then postpones it."""
+        self.controls[control].queryAction().doAction(0)
+
+    def press_until_clicked(self, control):
+        import pyatspi
+        self.press(control)
+        wait_for(lambda: not self.has_state(control, pyatspi.STATE_PRESSED),
+                 what=f"the click on {control}")
+
+    def exit_code(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+class XGame(Game):
+    """The game on an X display, played with real X input events."""
+
+    def __init__(self, program, **environment):
+        super().__init__(program, **environment)
+        self.window = find_window(self.process.pid)
 
     def size(self):
         out = subprocess.run(["xdotool", "getwindowgeometry", self.window],
@@ -127,7 +219,6 @@ class Game:
             data = data[2 + width * height:]
         return sizes
 
-    # The player's input, as real X events.
     def xdotool(self, *args, **kwargs):
         return subprocess.run(["xdotool", *args], check=True, **kwargs)
 
@@ -158,10 +249,6 @@ class Game:
         window.send_event(protocol.event.ClientMessage(
             window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])),
             event_mask=X.NoEventMask)
+        # The server drops what it has not read yet from a connection that closes.
+        connection.sync()
         connection.close()
-
-    def exit_code(self, timeout):
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            return None

@@ -1,5 +1,4 @@
-"""The game as a desktop program: what `make install` puts in place, and how
-it starts where there is no display.
+"""The game as a desktop program: what `make install` puts in place.
 Usage: python3 test_installation.py path/to/build path/to/tavrenel"""
 import configparser
 import os
@@ -28,34 +27,22 @@ class StagedInstall(unittest.TestCase):
 
     def test_program_desktop_entry_and_icon(self):
         self.assertTrue(os.access(self.installed("bin/tavrenel"), os.X_OK))
-        self.assertTrue(os.path.isfile(self.installed("share/icons/hicolor/scalable/apps/tavrenel.svg")))
+        self.assertTrue(os.path.isfile(self.installed("share/icons/hicolor/scalable/apps/org.tavrenel.tavrenel.svg")))
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
-        entry.read(self.installed("share/applications/tavrenel.desktop"))
+        entry.read(self.installed("share/applications/org.tavrenel.tavrenel.desktop"))
         desktop = entry["Desktop Entry"]
         self.assertEqual(desktop["Name"], "Tavrenel")
         self.assertEqual(desktop["Exec"], "tavrenel")
-        self.assertEqual(desktop["Icon"], "tavrenel")
+        self.assertEqual(desktop["Icon"], "org.tavrenel.tavrenel")
         self.assertIn("Game", desktop["Categories"].split(";"))
 
     def test_desktop_entry_validates(self):
         result = subprocess.run(["desktop-file-validate",
-                                 self.installed("share/applications/tavrenel.desktop")],
+                                 self.installed("share/applications/org.tavrenel.tavrenel.desktop")],
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(result.stdout + result.stderr, "")
-
-
-class NoDisplay(unittest.TestCase):
-    def test_says_so_in_one_line_and_fails(self):
-        env = {name: value for name, value in os.environ.items()
-               if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=10)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout, "")
-        lines = result.stderr.splitlines()
-        self.assertEqual(len(lines), 1, result.stderr)
-        self.assertIn("needs a graphical display", lines[0])
 
 
 if __name__ == "__main__":

@@ -4,10 +4,10 @@ import sys
 import time
 import unittest
 
-from desktop import MESSAGE, Desktop, Game, clicks, wait_for
+from desktop import AT_START, MESSAGE, XDesktop, XGame, clicks, wait_for
 
 PROGRAM = None
-desktop = Desktop()
+desktop = XDesktop()
 
 
 def setUpModule():
@@ -20,7 +20,7 @@ def tearDownModule():
 
 class WindowTest(unittest.TestCase):
     def setUp(self):
-        self.game = Game(PROGRAM)
+        self.game = XGame(PROGRAM)
         self.addCleanup(self.game.stop)
 
     def assertEndsAtOnce(self):
@@ -41,19 +41,7 @@ class AtStart(WindowTest):
     def test_layout_texts_and_states(self):
         self.assertEqual(self.game.title(), "Tavrenel")
         self.assertEqual(self.game.size(), (322, 213))
-        expected = {
-            "Label1": ("Score:", (40, 8, 33, 17)),
-            "time": ("", (80, 8, 57, 17)),
-            "lblStatus": (" ", (120, 88, 81, 33)),
-            "cmdGo": ("Go", (16, 152, 81, 33)),
-            "cmdClear": ("Clear Score", (120, 152, 81, 33)),
-            "cmdExit": ("Exit", (224, 152, 81, 33)),
-        }
-        for control, (text, place) in expected.items():
-            with self.subTest(control=control):
-                self.assertEqual(self.game.text(control), text)
-                self.assertEqual(self.game.place(control), place)
-                self.assertTrue(self.game.enabled(control))
+        self.assertEqual(self.game.controls_shown(), AT_START)
         self.game.focus()
         wait_for(lambda: self.game.focused("cmdExit"), what="Exit to have the focus")
         # No tick comes before the first game.
@@ -70,7 +58,7 @@ class AtStart(WindowTest):
         self.assertEndsAtOnce()
 
     def test_twice_the_size_at_scale_factor_two(self):
-        scaled = Game(PROGRAM, QT_SCALE_FACTOR="2")
+        scaled = XGame(PROGRAM, QT_SCALE_FACTOR="2")
         self.addCleanup(scaled.stop)
         self.assertEqual(scaled.size(), (644, 426))
 

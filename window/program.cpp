@@ -2,12 +2,14 @@
 
 #include "game_stack.h"
 #include "main_window.h"
+#include "startup_messages.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 int runProgram(int argc, char *argv[])
 {
@@ -18,14 +20,20 @@ int runProgram(int argc, char *argv[])
     }
 
     const int status = GameStack::run([&argc, argv] {
-        QApplication app(argc, argv);
+        std::optional<QApplication> app;
+        {
+            const StartupMessages startup;
+            app.emplace(argc, argv);
+        }
         QApplication::setApplicationName("Tavrenel");
         QApplication::setApplicationVersion(TAVRENEL_VERSION);
+        // A Wayland compositor finds the window's icon through the desktop entry of this name.
+        QApplication::setDesktopFileName(TAVRENEL_ID);
         MainWindow window;
         window.show();
         // Drawing the icon loads the SVG renderer; the window need not wait for it.
-        QApplication::setWindowIcon(QIcon(":/tavrenel.svg"));
-        return app.exec();
+        QApplication::setWindowIcon(QIcon(":/" TAVRENEL_ID ".svg"));
+        return app->exec();
     });
     if (status < 0) {
         std::perror("tavrenel: cannot reserve the game's stack");

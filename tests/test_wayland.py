@@ -1,0 +1,85 @@
+"""The built program on Wayland with no X display at all: a headless Weston,
+input through the accessibility bus's actions and output read back from it.
+Usage: dbus-run-session -- python3 test_wayland.py path/to/tavrenel desktop-id"""
+import sys
+import tempfile
+import time
+import unittest
+
+from desktop import AT_START, MESSAGE, Game, WaylandDesktop, wait_for
+
+PROGRAM = DESKTOP_ID = None
+desktop = WaylandDesktop()
+
+
+def setUpModule():
+    desktop.__enter__()
+
+
+def tearDownModule():
+    desktop.__exit__(None, None, None)
+
+
+class OnWayland(unittest.TestCase):
+    def start(self, **options):
+        self.game = Game(PROGRAM, **options)
+        self.addCleanup(self.game.stop)
+
+    def wait_for_the_end(self):
+        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
+
+    def test_the_window_natively_on_wayland(self):
+        protocol = tempfile.TemporaryFile(mode="w+")
+        self.start(stderr=protocol, WAYLAND_DEBUG="client")
+        self.assertEqual(self.game.title(), "Tavrenel")
+        self.assertEqual(self.game.size(), (322, 213))
+        self.assertEqual(self.game.controls_shown(), AT_START)
+        with open(f"/proc/{self.game.process.pid}/maps") as maps:
+            libraries = maps.read()
+        self.assertIn("libqwayland", libraries)
+        self.assertNotIn("libqxcb", libraries)
+        # The compositor matches the window to its desktop entry, and so its icon, by this id.
+        self.game.stop()
+        protocol.seek(0)
+        self.assertIn(f'set_app_id("{DESKTOP_ID}")', protocol.read())
+
+    def test_one_press_on_go_ends_in_the_message(self):
+        self.start()
+        self.game.press_until_clicked("cmdGo")
+        self.wait_for_the_end()
+        self.assertFalse(self.game.enabled("cmdGo"))
+        self.assertTrue(self.game.enabled("cmdClear"))
+
+    def test_presses_during_a_game_nest_and_keep_it_alive(self):
+        self.start()
+        started = time.monotonic()
+        # Each press clicks 100 ms after it, well within the wait of the click before.
+        while time.monotonic() - started < 2:
+            self.game.press_until_clicked("cmdGo")
+        self.assertNotEqual(self.game.text("lblStatus"), MESSAGE)
+        self.assertTrue(self.game.enabled("cmdGo"))
+        self.wait_for_the_end()
+        self.assertFalse(self.game.enabled("cmdGo"))
+        # Two seconds of ticks, give or take the timer's start and the last wait.
+        self.assertGreaterEqual(int(self.game.text("time")), 18)
+
+    def test_clear_score_after_a_game(self):
+        self.start()
+        self.game.press_until_clicked("cmdGo")
+        self.wait_for_the_end()
+        self.game.press_until_clicked("cmdClear")
+        wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
+        self.assertEqual((self.game.text("time"), self.game.text("lblStatus")), ("", ""))
+
+    def test_exit_in_the_middle_of_a_game(self):
+        self.start()
+        # Ten nested waits: the enclosing ones go on well after the innermost runs out.
+        for _ in range(10):
+            self.game.press_until_clicked("cmdGo")
+        self.game.press("cmdExit")
+        self.assertEqual(self.game.exit_code(timeout=3), 0)
+
+
+if __name__ == "__main__":
+    PROGRAM, DESKTOP_ID = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,52 @@
+#include "startup_messages.h"
+
+#include <QByteArrayList>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+std::mutex heldLock;
+QStringList held;
+
+// The displays the toolkit was told about, as the player would name them.
+QByteArray displays()
+{
+    QByteArrayList names;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        names << "the Wayland display \"" + qgetenv("WAYLAND_DISPLAY") + '"';
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        names << "the X display \"" + qgetenv("DISPLAY") + '"';
+    return names.join(" or ");
+}
+
+void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    // While the application starts, only a display that cannot be opened is fatal.
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "tavrenel: cannot open %s; the game needs a graphical display.\n",
+                     displays().constData());
+        std::_Exit(EXIT_FAILURE);
+    }
+    const std::lock_guard lock(heldLock);
+    held << qFormatLogMessage(type, context, text);
+}
+
+} // namespace
+
+StartupMessages::StartupMessages()
+    : toolkitHandler(qInstallMessageHandler(hold))
+{
+}
+
+StartupMessages::~StartupMessages()
+{
+    qInstallMessageHandler(toolkitHandler);
+    const std::lock_guard lock(heldLock);
+    for (const QString &line : std::as_const(held))
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    held.clear();
+}
