@@ -112,6 +112,9 @@ void stop(pid_t pid)
 {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    // The X server and the kernel tidy up after the process for a while yet;
+    // the next start-up measured should not pay for that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 double cpuSeconds(pid_t pid)
