@@ -1,13 +1,14 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
 # make bench  measures the game against the bare toolkit and prints the figures
-# make install [PREFIX=/usr/local] [DESTDIR=]  installs the program, its desktop entry and icon
+# make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
+# make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
 JOBS := $(shell nproc)
 
-.PHONY: build run test bench screenshot install clean
+.PHONY: build run test bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -27,6 +28,10 @@ bench:
 	$(MAKE) build
 	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
 		$(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
+
+deb:
+	tools/install-deps package
+	tools/build-deb $(BUILD_DIR)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
