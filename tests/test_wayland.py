@@ -9,15 +9,10 @@ import unittest
 from desktop import AT_START, MESSAGE, Game, WaylandDesktop, wait_for
 
 PROGRAM = DESKTOP_ID = None
-desktop = WaylandDesktop()
 
 
 def setUpModule():
-    desktop.__enter__()
-
-
-def tearDownModule():
-    desktop.__exit__(None, None, None)
+    unittest.enterModuleContext(WaylandDesktop())
 
 
 class OnWayland(unittest.TestCase):

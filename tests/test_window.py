@@ -7,15 +7,10 @@ import unittest
 from desktop import AT_START, MESSAGE, XDesktop, XGame, clicks, wait_for
 
 PROGRAM = None
-desktop = XDesktop()
 
 
 def setUpModule():
-    desktop.__enter__()
-
-
-def tearDownModule():
-    desktop.__exit__(None, None, None)
+    unittest.enterModuleContext(XDesktop())
 
 
 class WindowTest(unittest.TestCase):
