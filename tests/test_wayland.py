@@ -48,7 +48,8 @@ class OnWayland(unittest.TestCase):
     def test_presses_during_a_game_nest_and_keep_it_alive(self):
         self.start()
         started = time.monotonic()
-        # Each press clicks 100 ms after it, well within the wait of the click before.
+        # Each press clicks 100 ms after it, well within the wait of the click
+        # before: a wait lasts 0.18 to 0.25 s on the 2-core machines this runs on.
         while time.monotonic() - started < 2:
             self.game.press_until_clicked("cmdGo")
         self.assertNotEqual(self.game.text("lblStatus"), MESSAGE)
