@@ -42,11 +42,13 @@ class DebianPackage(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.root, name.format(id=DESKTOP_ID))
 
-    def test_lintian_is_clean(self):
-        result = run("lintian", "--fail-on", "error,warning", self.deb)
+    def assertNoErrorOrWarning(self, result):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         findings = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
         self.assertEqual(findings, [])
+
+    def test_lintian_is_clean(self):
+        self.assertNoErrorOrWarning(run("lintian", "--fail-on", "error,warning", self.deb))
 
     def test_the_files_it_holds(self):
         self.assertEqual(files_under(self.root), {
@@ -82,10 +84,8 @@ class DebianPackage(unittest.TestCase):
         for what, command in checks.items():
             with self.subTest(what):
                 result = run(*command, env=dict(os.environ, MANWIDTH="80"))
-                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertNoErrorOrWarning(result)
                 self.assertEqual(result.stderr, "")
-                findings = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
-                self.assertEqual(findings, [])
 
     def test_one_id_one_version_one_licence(self):
         entry = configparser.ConfigParser(interpolation=None)
