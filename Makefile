@@ -26,8 +26,7 @@ test:
 bench:
 	tools/install-deps test
 	$(MAKE) build
-	xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
-		$(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
+	tools/with-xvfb $(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
 
 deb:
 	tools/install-deps package
