@@ -1,5 +1,6 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
+# make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
@@ -8,7 +9,7 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 JOBS := $(shell nproc)
 
-.PHONY: build run test bench deb screenshot install clean
+.PHONY: build run test test-debian13 bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -22,6 +23,9 @@ test:
 	tools/install-deps test
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+test-debian13:
+	tools/in-debian13 make test
 
 bench:
 	tools/install-deps test

@@ -2,6 +2,7 @@
 and what `make install` puts in place.
 Usage: dbus-run-session -- python3 test_installation.py source-dir build-dir version desktop-id"""
 import configparser
+import glob
 import os
 import subprocess
 import sys
@@ -16,6 +17,12 @@ SOURCE_DIR = BUILD_DIR = VERSION = DESKTOP_ID = None
 
 def run(*command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
+
+
+def owner(path):
+    """The Debian package that installed a file."""
+    return run("dpkg-query", "--search", os.path.realpath(path),
+               check=True).stdout.split(":")[0]
 
 
 def files_under(root):
@@ -68,9 +75,12 @@ class DebianPackage(unittest.TestCase):
                      check=True).stdout
         self.assertIn(f"Version: {VERSION}-1\n", fields)
         self.assertIn("Section: games\n", fields)
-        depends = {item.split()[0] for item in fields.split("Depends:")[1].split(",")}
-        # Linked, and loaded at run time: the font, the SVG icon, the Wayland platform.
-        self.assertLessEqual({"libqt6widgets6", "fonts-liberation2", "libqt6svg6", "qt6-wayland"},
+        depends = {relation.strip() for relation in
+                   fields.split("Depends:")[1].replace("\n", " ").split(",")}
+        # Loaded at run time, where each release keeps them: the font, the SVG
+        # icon's plugins, the Wayland platform.
+        self.assertLessEqual({"fonts-liberation (>= 1:2.1) | fonts-liberation2",
+                              "qt6-svg-plugins | libqt6svg6 (<< 6.7.2-5~)", "qt6-wayland"},
                              depends)
 
     def test_metadata_validates_and_the_manual_renders(self):
@@ -111,16 +121,21 @@ class DebianPackage(unittest.TestCase):
             finally:
                 game.stop()
 
-    def test_apt_finds_every_dependency_in_the_archive(self):
-        # As on a system with nothing installed: each dependency comes from the archive.
-        with tempfile.NamedTemporaryFile() as nothing_installed:
-            result = run("apt-get", "install", "--simulate", "--no-install-recommends",
-                         "-o", "Dir::State::status=" + nothing_installed.name, self.deb)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        installs = {line.split()[1] for line in result.stdout.splitlines()
-                    if line.startswith("Inst ")}
-        self.assertLessEqual({"tavrenel", "libqt6widgets6", "fonts-liberation2", "libqt6svg6",
-                              "qt6-wayland"}, installs)
+    def test_apt_installs_what_the_game_loads(self):
+        # As on a system with nothing installed, with and without recommends:
+        # the packages that hold the font and the icon's plugin here come too.
+        loaded = {owner(file) for file in (
+            run("fc-match", "-f", "%{file}", "Liberation Sans", check=True).stdout,
+            *glob.glob("/usr/lib/*/qt6/plugins/imageformats/libqsvg.so"))}
+        self.assertEqual(len(loaded), 2, loaded)
+        for recommends in ("--no-install-recommends", "--install-recommends"):
+            with self.subTest(recommends), tempfile.NamedTemporaryFile() as nothing_installed:
+                result = run("apt-get", "install", "--simulate", recommends,
+                             "-o", "Dir::State::status=" + nothing_installed.name, self.deb)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                installs = {line.split()[1] for line in result.stdout.splitlines()
+                            if line.startswith("Inst ")}
+                self.assertLessEqual({"tavrenel", "qt6-wayland", *loaded}, installs)
 
     def test_make_install_puts_the_same_files_under_its_prefix(self):
         with tempfile.TemporaryDirectory() as stage:
