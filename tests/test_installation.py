@@ -1,7 +1,8 @@
 """The game as people on Debian meet it: the package that `make deb` builds,
-and what `make install` puts in place.
+what `make install` puts in place, and the program that `make build` leaves.
 Usage: dbus-run-session -- python3 test_installation.py source-dir build-dir version desktop-id"""
 import configparser
+import filecmp
 import glob
 import os
 import subprocess
@@ -13,6 +14,17 @@ import xml.etree.ElementTree as ElementTree
 from desktop import AT_START, XDesktop, XGame
 
 SOURCE_DIR = BUILD_DIR = VERSION = DESKTOP_ID = None
+# What validators may say of a value the project does not have yet, and why.
+NOT_YET = {
+    "url-homepage-missing": "the project has no public homepage yet, and makes up no address",
+}
+
+
+# What hardening-check cannot find in the game's program, and why.
+HARDENING_NOT_FOUND = {
+    # It looks for the probes of frames larger than a page, and the game has none.
+    "Stack clash protection": "unknown, no -fstack-clash-protection instructions found",
+}
 
 
 def run(*command, **options):
@@ -23,6 +35,23 @@ def owner(path):
     """The Debian package that installed a file."""
     return run("dpkg-query", "--search", os.path.realpath(path),
                check=True).stdout.split(":")[0]
+
+
+def start_files_mark_control_flow_protection():
+    """Whether the C library's start files carry the x86 IBT property: the
+    linker marks a program protected only where every object it links does."""
+    start_file = run("gcc", "-print-file-name=Scrt1.o", check=True).stdout.strip()
+    return "IBT" in run("readelf", "--notes", start_file, check=True).stdout
+
+
+def executables_under(root):
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and not os.path.islink(path) and os.access(path, os.X_OK):
+                with open(path, "rb") as file:
+                    if file.read(4) == b"\x7fELF":
+                        yield path
 
 
 def files_under(root):
@@ -41,18 +70,29 @@ class DebianPackage(unittest.TestCase):
         cls.unpacked = tempfile.TemporaryDirectory()
         cls.root = cls.unpacked.name
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+        cls.staged = tempfile.TemporaryDirectory()
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", "/opt/tavrenel"],
+                       check=True, env=dict(os.environ, DESTDIR=cls.staged.name),
+                       stdout=subprocess.DEVNULL)
+        cls.installed = os.path.join(cls.staged.name, "opt/tavrenel")
+        cls.programs = {"built": os.path.join(BUILD_DIR, "tavrenel"),
+                        "installed": os.path.join(cls.installed, "bin/tavrenel"),
+                        "packaged": os.path.join(cls.root, "usr/games/tavrenel")}
 
     @classmethod
     def tearDownClass(cls):
         cls.unpacked.cleanup()
+        cls.staged.cleanup()
 
     def path(self, name):
         return os.path.join(self.root, name.format(id=DESKTOP_ID))
 
-    def assertNoErrorOrWarning(self, result):
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+    def assertNoErrorOrWarning(self, result, not_yet=()):
+        said = result.stdout + result.stderr
         findings = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        self.assertEqual(findings, [])
+        self.assertEqual([line for line in findings if line.split()[-1] not in not_yet], [], said)
+        if not findings:
+            self.assertEqual(result.returncode, 0, said)
 
     def test_lintian_is_clean(self):
         self.assertNoErrorOrWarning(run("lintian", "--fail-on", "error,warning", self.deb))
@@ -94,7 +134,7 @@ class DebianPackage(unittest.TestCase):
         for what, command in checks.items():
             with self.subTest(what):
                 result = run(*command, env=dict(os.environ, MANWIDTH="80"))
-                self.assertNoErrorOrWarning(result)
+                self.assertNoErrorOrWarning(result, not_yet=NOT_YET)
                 self.assertEqual(result.stderr, "")
 
     def test_one_id_one_version_one_licence(self):
@@ -138,15 +178,50 @@ class DebianPackage(unittest.TestCase):
                 self.assertLessEqual({"tavrenel", "qt6-wayland", *loaded}, installs)
 
     def test_make_install_puts_the_same_files_under_its_prefix(self):
-        with tempfile.TemporaryDirectory() as stage:
-            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", "/opt/tavrenel"],
-                           check=True, env=dict(os.environ, DESTDIR=stage),
-                           stdout=subprocess.DEVNULL)
-            installed = files_under(os.path.join(stage, "opt/tavrenel"))
         packaged = {path.removeprefix("usr/").replace("games/", "bin/").removesuffix(".gz")
                     for path in files_under(self.root)
                     if not path.startswith(("usr/share/doc/", "usr/share/lintian/"))}
-        self.assertEqual(installed, packaged)
+        self.assertEqual(files_under(self.installed), packaged)
+
+    def test_no_binary_searches_a_path_of_its_own_for_libraries(self):
+        # An empty entry would be the current folder.
+        for binary in [*executables_under(BUILD_DIR), *self.programs.values()]:
+            with self.subTest(binary):
+                dynamic = run("readelf", "--dynamic", binary, check=True).stdout
+                self.assertNotIn("RPATH", dynamic)
+                self.assertNotIn("RUNPATH", dynamic)
+
+    def test_the_program_people_run_is_hardened(self):
+        not_found = dict(HARDENING_NOT_FOUND)
+        if not start_files_mark_control_flow_protection():
+            not_found["Control flow integrity"] = "no, not found!"
+        for how, program in self.programs.items():
+            with self.subTest(how):
+                said = run("hardening-check", program).stdout
+                features = dict(line.strip().split(": ", 1) for line in said.splitlines()[1:])
+                self.assertEqual({feature: found for feature, found in features.items()
+                                  if not found.startswith("yes")
+                                  and not_found.get(feature) != found}, {}, said)
+
+
+class ReproduciblePackage(unittest.TestCase):
+    def test_the_package_depends_on_the_commit_alone(self):
+        """Two clones of the same commit, in other places and with file dates
+        before and after the changelog's, give the same bytes."""
+        with tempfile.TemporaryDirectory() as scratch:
+            debs = []
+            for clone, dated in (("early", "2001-01-01"), ("late", None)):
+                source = os.path.join(scratch, clone, "tavrenel")
+                subprocess.run(["git", "clone", "--quiet", SOURCE_DIR, source], check=True)
+                if dated:
+                    subprocess.run(["find", source, "-exec", "touch", "-h", "-d", dated, "{}", "+"],
+                                   check=True)
+                out = os.path.join(scratch, clone, "out")
+                subprocess.run([os.path.join(source, "tools/build-deb"), out], check=True,
+                               stdout=subprocess.DEVNULL)
+                debs += glob.glob(os.path.join(out, "*.deb"))
+            self.assertEqual(len(debs), 2)
+            self.assertTrue(filecmp.cmp(*debs, shallow=False))
 
 
 if __name__ == "__main__":
