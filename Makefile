@@ -1,19 +1,21 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
 # make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
+# make test-sanitizers  runs every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
+CMAKE_OPTIONS ?=
 JOBS := $(shell nproc)
 
-.PHONY: build run test test-debian13 bench deb screenshot install clean
+.PHONY: build run test test-debian13 test-sanitizers bench deb screenshot install clean
 
 build:
 	tools/install-deps build
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -23,6 +25,14 @@ test:
 	tools/install-deps test
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+# Any report from a sanitizer fails the test it comes up in.
+test-sanitizers:
+	ASAN_OPTIONS=detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	$(MAKE) test BUILD_DIR=build-sanitize \
+		CMAKE_OPTIONS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON"
 
 test-debian13:
 	tools/in-debian13 make test

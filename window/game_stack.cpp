@@ -2,48 +2,124 @@
 
 #include "game_control.h"
 
-#include <cstddef>
+#include <cerrno>
+#include <memory>
+#include <system_error>
 
 #include <sys/mman.h>
 #include <ucontext.h>
-#include <unistd.h>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define VALGRIND_STACK_REGISTER(start, end) 0
+#define VALGRIND_STACK_DEREGISTER(id)
+#endif
 
 namespace {
 
 // About four times what a nested wait takes, with room for the innermost one's work.
 const std::size_t stackPerWait = 16 * 1024;
-const std::size_t stackSize = GameControl::maxPendingWaits * stackPerWait + (64 << 20);
 
-const std::function<int()> *pendingBody;
-int bodyResult;
+// The code that runs on the game's stack is mostly Qt's and libc's; none of it
+// probes its frames, and the largest take about 100 KiB. An overflow must fault
+// in the guard rather than step over it into whatever is mapped below, and
+// address space costs nothing: the guard is 640 times that.
+const std::size_t guardSize = 64 << 20;
 
-void runPendingBody()
+[[noreturn]] void fail(const char *what)
 {
-    bodyResult = (*pendingBody)();
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// AddressSanitizer follows a switch of stacks only when it is told of it.
+void startSwitch(void **fakeStack, const void *bottom, std::size_t size)
+{
+#ifdef __SANITIZE_ADDRESS__
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#else
+    (void)fakeStack, (void)bottom, (void)size;
+#endif
+}
+
+void finishSwitch(void *fakeStack, const void **bottom, std::size_t *size)
+{
+#ifdef __SANITIZE_ADDRESS__
+    __sanitizer_finish_switch_fiber(fakeStack, bottom, size);
+#else
+    (void)fakeStack, (void)bottom, (void)size;
+#endif
+}
+
+struct Unmap {
+    std::size_t length;
+    void operator()(void *area) const { munmap(area, length); }
+};
+
+struct Switch {
+    ucontext_t caller;
+    ucontext_t game;
+    const std::function<int()> *body;
+    int result;
+    void *callerFakeStack;
+    const void *callerBottom;
+    std::size_t callerSize;
+};
+
+Switch *current;
+
+void runOnGameStack()
+{
+    finishSwitch(nullptr, &current->callerBottom, &current->callerSize);
+    current->result = (*current->body)();
+    // The game's stack is done with: back to the caller's for good.
+    startSwitch(nullptr, current->callerBottom, current->callerSize);
 }
 
 } // namespace
 
-int GameStack::run(const std::function<int()> &body)
+const std::size_t GameStack::gameSize = GameControl::maxPendingWaits * stackPerWait + (64 << 20);
+
+int GameStack::run(const std::function<int()> &body, std::size_t size)
 {
-    const std::size_t guard = sysconf(_SC_PAGESIZE);
-    void *area = mmap(nullptr, guard + stackSize, PROT_READ | PROT_WRITE,
+    // The guard is reserved with the stack, right below it, so that nothing
+    // else can be mapped there.
+    void *area = mmap(nullptr, guardSize + size, PROT_NONE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (area == MAP_FAILED)
-        return -1;
-    // The stack grows down: an overflow hits this page instead of other memory.
-    mprotect(area, guard, PROT_NONE);
+        fail("cannot reserve the game's stack");
+    const std::unique_ptr<void, Unmap> mapping(area, Unmap{guardSize + size});
+    char *const bottom = static_cast<char *>(area) + guardSize;
+    if (mprotect(bottom, size, PROT_READ | PROT_WRITE) != 0)
+        fail("cannot make the game's stack writable");
 
-    ucontext_t caller;
-    ucontext_t callee;
-    getcontext(&callee);
-    callee.uc_stack.ss_sp = static_cast<char *>(area) + guard;
-    callee.uc_stack.ss_size = stackSize;
-    callee.uc_link = &caller;
-    pendingBody = &body;
-    makecontext(&callee, runPendingBody, 0);
-    swapcontext(&caller, &callee);
+    Switch stackSwitch{};
+    if (getcontext(&stackSwitch.game) != 0)
+        fail("cannot set up the game's stack");
+    stackSwitch.game.uc_stack.ss_sp = bottom;
+    stackSwitch.game.uc_stack.ss_size = size;
+    stackSwitch.game.uc_link = &stackSwitch.caller;
+    stackSwitch.body = &body;
+    current = &stackSwitch;
+    makecontext(&stackSwitch.game, runOnGameStack, 0);
 
-    munmap(area, guard + stackSize);
-    return bodyResult;
+    const unsigned valgrindStack = VALGRIND_STACK_REGISTER(bottom, bottom + size);
+    // getcontext() returns a second time when the body is done, as the game's
+    // stack links back here. (Not swapcontext(): AddressSanitizer warns of it
+    // even where it is told of the switch.)
+    volatile bool switched = false;
+    if (getcontext(&stackSwitch.caller) != 0)
+        fail("cannot switch to the game's stack");
+    if (!switched) {
+        switched = true;
+        startSwitch(&stackSwitch.callerFakeStack, bottom, size);
+        setcontext(&stackSwitch.game);
+        fail("cannot switch to the game's stack");
+    }
+    finishSwitch(stackSwitch.callerFakeStack, nullptr, nullptr);
+    VALGRIND_STACK_DEREGISTER(valgrindStack);
+    return stackSwitch.result;
 }

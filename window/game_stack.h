@@ -1,6 +1,7 @@
 #ifndef GAME_STACK_H
 #define GAME_STACK_H
 
+#include <cstddef>
 #include <functional>
 
 // A stack of its own for the game, far larger than the usual 8 MiB: every
@@ -10,8 +11,12 @@
 class GameStack
 {
 public:
-    // Returns what body returns, or -1 when the stack cannot be reserved.
-    static int run(const std::function<int()> &body);
+    // Room for the deepest nesting the game allows.
+    static const std::size_t gameSize;
+
+    // Runs body on a stack of `size` bytes and returns what body returns.
+    // Throws std::system_error when the stack cannot be set up.
+    static int run(const std::function<int()> &body, std::size_t size = gameSize);
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 
 int runProgram(int argc, char *argv[])
 {
@@ -19,25 +20,25 @@ int runProgram(int argc, char *argv[])
         return EXIT_FAILURE;
     }
 
-    const int status = GameStack::run([&argc, argv] {
-        std::optional<QApplication> app;
-        {
-            const StartupMessages startup;
-            app.emplace(argc, argv);
-        }
-        QApplication::setApplicationName("Tavrenel");
-        QApplication::setApplicationVersion(TAVRENEL_VERSION);
-        // A Wayland compositor finds the window's icon through the desktop entry of this name.
-        QApplication::setDesktopFileName(TAVRENEL_ID);
-        MainWindow window;
-        window.show();
-        // Drawing the icon loads the SVG renderer; the window need not wait for it.
-        QApplication::setWindowIcon(QIcon(":/" TAVRENEL_ID ".svg"));
-        return app->exec();
-    });
-    if (status < 0) {
-        std::perror("tavrenel: cannot reserve the game's stack");
+    try {
+        return GameStack::run([&argc, argv] {
+            std::optional<QApplication> app;
+            {
+                const StartupMessages startup;
+                app.emplace(argc, argv);
+            }
+            QApplication::setApplicationName("Tavrenel");
+            QApplication::setApplicationVersion(TAVRENEL_VERSION);
+            // A Wayland compositor finds the window's icon through the desktop entry of this name.
+            QApplication::setDesktopFileName(TAVRENEL_ID);
+            MainWindow window;
+            window.show();
+            // Drawing the icon loads the SVG renderer; the window need not wait for it.
+            QApplication::setWindowIcon(QIcon(":/" TAVRENEL_ID ".svg"));
+            return app->exec();
+        });
+    } catch (const std::system_error &error) {
+        std::fprintf(stderr, "tavrenel: %s.\n", error.what());
         return EXIT_FAILURE;
     }
-    return status;
 }
