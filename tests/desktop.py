@@ -160,14 +160,15 @@ class Game:
         return self.has_state(control, pyatspi.STATE_FOCUSED)
 
     def busy(self, seconds=0.5):
-        """Whether the program keeps the processor busy, as a pending wait does."""
+        """Whether the program keeps the processor busy, as a pending wait does,
+        though it may share its core; a program waiting for events takes none."""
         def cpu_seconds():
             with open(f"/proc/{self.process.pid}/stat") as stat:
                 fields = stat.read().rsplit(")", 1)[1].split()
             return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
         before = cpu_seconds()
         time.sleep(seconds)
-        return cpu_seconds() - before > seconds / 2
+        return cpu_seconds() - before > seconds / 5
 
     # The player's input, as an assistive technology gives it.
     def press(self, control):

@@ -49,7 +49,8 @@ class OnWayland(unittest.TestCase):
         self.start()
         started = time.monotonic()
         # Each press clicks 100 ms after it, well within the wait of the click
-        # before: a wait lasts 0.18 to 0.25 s on the 2-core machines this runs on.
+        # before: a wait lasts 0.18 to 0.3 s on the 2-core machines this runs
+        # on, with Debian 12 or 13, and longer in a sanitizer build.
         while time.monotonic() - started < 2:
             self.game.press_until_clicked("cmdGo")
         self.assertNotEqual(self.game.text("lblStatus"), MESSAGE)

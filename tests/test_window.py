@@ -21,8 +21,26 @@ class WindowTest(unittest.TestCase):
     def assertEndsAtOnce(self):
         self.assertEqual(self.game.exit_code(timeout=3), 0)
 
-    def wait_for_the_end(self):
-        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
+    def wait_for_the_end(self, game=None, timeout=10.0):
+        game = game or self.game
+        wait_for(lambda: game.text("lblStatus") == MESSAGE, timeout, "the end of the game")
+
+    def play(self, *actions, game=None, timeout=10.0):
+        """Runs the player's actions (xdotool's arguments) and waits for the
+        end of the game. Returns the seconds from the start of the actions to
+        their end, and to the end of the game as seen."""
+        game = game or self.game
+        started = time.monotonic()
+        game.xdotool(*actions)
+        sent = time.monotonic() - started
+        self.wait_for_the_end(game, timeout)
+        return sent, time.monotonic() - started
+
+    def assertTicksFor(self, seconds, upper):
+        """The score counts a tick every 100 ms of the game's length. The game
+        is seen to end up to a tick or so late, and ends between two ticks."""
+        self.assertLessEqual(int(self.game.text("time")), upper * 10 + 1)
+        self.assertGreaterEqual(int(self.game.text("time")), seconds * 10 - 3)
 
     def start_long_game(self):
         """Nests a few hundred waits, then lets the innermost one run out: the
@@ -102,32 +120,37 @@ class Games(WindowTest):
         self.assertEndsAtOnce()
 
     def test_twenty_thousand_clicks_at_full_speed(self):
-        self.game.click("cmdGo", times=20000)
-        # Still answering: the innermost wait keeps processing events.
-        self.wait_for_the_end()
+        # The game takes in clicks more slowly than xdotool sends them, at a
+        # pace that depends on the machine and the build: a game of a tenth of
+        # the clicks, first, tells how long the whole lot takes, give or take
+        # a factor of two.
+        tenth = XGame(PROGRAM)
+        self.addCleanup(tenth.stop)
+        _, tenth_lasted = self.play(*tenth.aim("cmdGo"), *clicks(2000, 0), game=tenth)
+        tenth.stop()
+        # Still answering meanwhile: the innermost wait keeps processing events.
+        self.play(*self.game.aim("cmdGo"), *clicks(20000, 0), timeout=2 * 10 * tenth_lasted)
         self.assertIsNone(self.game.process.poll())
         self.game.click("cmdExit")
         self.assertEndsAtOnce()
 
 
-
 class Score(WindowTest):
-    def score(self):
-        return int(self.game.text("time"))
-
     def test_clicks_every_50_ms_for_three_seconds(self):
-        # The clicks keep turning the timer on; its ticks must keep their pace.
-        self.game.click("cmdGo", times=61, delay_ms=50)
-        self.wait_for_the_end()
-        self.assertAlmostEqual(self.score(), 30, delta=3)
+        # The clicks keep turning the timer on; its ticks must keep their pace,
+        # for the three seconds of clicks and the wait after the last.
+        _, lasted = self.play(*self.game.aim("cmdGo"), *clicks(61, 50))
+        self.assertGreaterEqual(lasted, 3)
+        self.assertTicksFor(lasted, upper=lasted)
 
     def test_clear_score_mid_game_counts_again_from_one(self):
         go, clear = self.game.aim("cmdGo"), self.game.aim("cmdClear")
-        # One xdotool run, so that no pause lets the game run out around the clear.
-        self.game.xdotool(*go, *clicks(31, 50), *clear, "click", "1", *go, *clicks(21, 50))
-        self.wait_for_the_end()
-        # About one second of counting after the clear, not two and a half.
-        self.assertAlmostEqual(self.score(), 12, delta=4)
+        # One xdotool run, so that no pause lets the game run out around the
+        # clear: 30 gaps of 50 ms before it, and 20 after it.
+        sent, lasted = self.play(*go, *clicks(31, 50), *clear, "click", "1", *go, *clicks(21, 50))
+        # The count after the clear only: at least the second of clicks after
+        # it and the wait after the last, at most the game less what came before.
+        self.assertTicksFor(1 + lasted - sent, upper=lasted - 1.5)
 
     def test_clear_score_after_a_game(self):
         self.game.click("cmdGo")
