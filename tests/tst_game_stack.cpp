@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,7 @@ class TestGameStack : public QObject
 
 private slots:
     void theBodyRunsOnTheStackItWasGiven();
+    void aStackThatCannotBeHadIsReported();
     void runningPastTheEndFaultsInTheGuard();
 };
 
@@ -84,6 +86,18 @@ void TestGameStack::theBodyRunsOnTheStackItWasGiven()
         return std::abs(&local - &callerLocal) > std::ptrdiff_t(testStack) ? 42 : 0;
     }, testStack);
     QCOMPARE(result, 42);
+}
+
+void TestGameStack::aStackThatCannotBeHadIsReported()
+{
+    bool ran = false;
+    try {
+        GameStack::run([&ran] { return ran = true; }, std::size_t(1) << 62);
+        QFAIL("no error");
+    } catch (const std::system_error &error) {
+        QCOMPARE(error.what(), "cannot reserve the game's stack: Cannot allocate memory");
+    }
+    QVERIFY(!ran);
 }
 
 void TestGameStack::runningPastTheEndFaultsInTheGuard()
