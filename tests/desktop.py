@@ -6,6 +6,7 @@ reader does.
 Run inside `dbus-run-session`, so that each run has an accessibility bus of its own.
 """
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -63,9 +64,11 @@ def clicks(times, delay_ms):
 
 
 class Desktop:
-    """A display with an accessibility bus, for the length of a test module."""
+    """A display with an accessibility bus, for the length of a test module
+    or a test; the environment names the display meanwhile."""
 
     def __enter__(self):
+        self.environment = dict(os.environ)
         self.display = self.start_display()
         self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                     stderr=subprocess.DEVNULL)
@@ -75,6 +78,8 @@ class Desktop:
         for process in (self.bus, self.display):
             process.terminate()
             process.wait()
+        os.environ.clear()
+        os.environ.update(self.environment)
 
 
 class XDesktop(Desktop):
@@ -189,6 +194,59 @@ class Game:
             return None
 
 
+class StartupNotification:
+    """A launcher's side of X11 start-up notification: it announces the start
+    of a program, shows a busy cursor, and ends it when the program says it
+    has shown its window."""
+
+    def __init__(self):
+        from Xlib import X, display
+        self.connection = display.Display()
+        self.root = self.connection.screen().root
+        # Start-up messages go to whoever listens on the root window.
+        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.sender = self.root.create_window(-1, -1, 1, 1, 0, X.CopyFromParent,
+                                              override_redirect=True)
+        self.id = f"tavrenel-test-{os.getpid()}-{time.monotonic_ns()}_TIME0"
+        self.send(f'new: ID={self.id} NAME="Tavrenel" SCREEN=0')
+
+    def send(self, text):
+        """One message, in pieces of 20 bytes: the first of one type, the rest of another."""
+        from Xlib import X, protocol
+        data = text.encode() + b"\0"
+        for start in range(0, len(data), 20):
+            kind = "_NET_STARTUP_INFO_BEGIN" if start == 0 else "_NET_STARTUP_INFO"
+            self.root.send_event(protocol.event.ClientMessage(
+                window=self.sender, client_type=self.connection.intern_atom(kind),
+                data=(8, data[start:start + 20].ljust(20, b"\0"))), event_mask=X.PropertyChangeMask)
+        self.connection.sync()
+
+    def ended(self, timeout):
+        """Whether a message ends the start-up within `timeout` seconds."""
+        from Xlib import X
+        begin = self.connection.intern_atom("_NET_STARTUP_INFO_BEGIN")
+        pieces = {}
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.connection.pending_events():
+                select.select([self.connection.fileno()], [], [], 0.05)
+                continue
+            event = self.connection.next_event()
+            if event.type != X.ClientMessage:
+                continue
+            sender = event.window.id
+            so_far = b"" if event.client_type == begin else pieces.get(sender, b"")
+            pieces[sender] = so_far + bytes(event.data[1])
+            if b"\0" in pieces[sender]:
+                text = pieces.pop(sender).split(b"\0")[0].decode()
+                if text.startswith("remove:") and f"ID={self.id}" in text.split():
+                    return True
+        return False
+
+    def close(self):
+        self.connection.close()
+
+
 class XGame(Game):
     """The game on an X display, played with real X input events."""
 
@@ -205,14 +263,31 @@ class XGame(Game):
         return subprocess.run(["xdotool", "getwindowname", self.window],
                               check=True, capture_output=True, text=True).stdout.strip()
 
-    def icon_sizes(self):
-        """The sizes of the icon the window hands to the window manager."""
+    def property(self, name):
+        """A property the window hands to the window manager, as a list of numbers."""
         from Xlib import X, display
         connection = display.Display()
         window = connection.create_resource_object("window", int(self.window))
-        icon = window.get_full_property(connection.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+        value = window.get_full_property(connection.intern_atom(name), X.AnyPropertyType)
         connection.close()
-        data = list(icon.value) if icon else []
+        return list(value.value) if value else []
+
+    def wm_class(self):
+        from Xlib import display
+        connection = display.Display()
+        window = connection.create_resource_object("window", int(self.window))
+        instance_and_class = window.get_wm_class()
+        connection.close()
+        return instance_and_class
+
+    def size_range(self):
+        """The least and the greatest size the window manager may give the window."""
+        hints = self.property("WM_NORMAL_HINTS")
+        return (hints[5], hints[6]), (hints[7], hints[8])
+
+    def icon_sizes(self):
+        """The sizes of the icon the window hands to the window manager."""
+        data = self.property("_NET_WM_ICON")
         sizes = []
         while data:
             width, height = data[0], data[1]

@@ -11,7 +11,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from desktop import AT_START, XDesktop, XGame
+from desktop import AT_START, StartupNotification, WaylandDesktop, XDesktop, XGame, wait_for
 
 SOURCE_DIR = BUILD_DIR = VERSION = DESKTOP_ID = None
 # What validators may say of a value the project does not have yet, and why.
@@ -152,14 +152,41 @@ class DebianPackage(unittest.TestCase):
             self.assertIn("\nFiles: *\nCopyright: 2026 Tavrenel maintainers\nLicense: GPL-3+\n",
                           copyright.read())
 
-    def test_the_packaged_program_opens_its_window(self):
+    def test_the_packaged_window_belongs_to_the_packaged_entry(self):
+        """A desktop tells from the window alone which entry it belongs to: on
+        X11 by its class, on Wayland by its id. A launcher's start-up
+        notification, and with it the busy cursor, ends when the window shows."""
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(self.path("usr/share/applications/{id}.desktop"))
+        entry = entry["Desktop Entry"]
+        program = self.path("usr/games/tavrenel")
         with XDesktop():
-            game = XGame(self.path("usr/games/tavrenel"))
+            launcher = StartupNotification()
+            game = XGame(program, DESKTOP_STARTUP_ID=launcher.id)
             try:
                 self.assertEqual(game.title(), "Tavrenel")
                 self.assertEqual(game.controls_shown(), AT_START)
+                self.assertEqual(game.wm_class()[1], entry["StartupWMClass"])
+                self.assertEqual(entry["StartupNotify"], "true")
+                self.assertTrue(launcher.ended(timeout=10))
             finally:
                 game.stop()
+                launcher.close()
+        # This process's accessibility bus was the X desktop's: here the log
+        # of what the program asks of the compositor tells.
+        with WaylandDesktop(), tempfile.NamedTemporaryFile() as protocol:
+            def requests():
+                with open(protocol.name) as log:
+                    return log.read()
+            game = subprocess.Popen([program], stderr=protocol,
+                                    env=dict(os.environ, WAYLAND_DEBUG="client"))
+            try:
+                wait_for(lambda: "set_app_id(" in requests(), what="the window's id")
+            finally:
+                game.kill()
+                game.wait()
+            self.assertIn(f'set_app_id("{DESKTOP_ID}")', requests())
 
     def test_apt_installs_what_the_game_loads(self):
         # As on a system with nothing installed, with and without recommends:

@@ -1,6 +1,6 @@
 """The built program on Wayland with no X display at all: a headless Weston,
 input through the accessibility bus's actions and output read back from it.
-Usage: dbus-run-session -- python3 test_wayland.py path/to/tavrenel desktop-id"""
+Usage: dbus-run-session -- python3 test_wayland.py path/to/tavrenel"""
 import sys
 import tempfile
 import time
@@ -8,7 +8,7 @@ import unittest
 
 from desktop import AT_START, MESSAGE, Game, WaylandDesktop, wait_for
 
-PROGRAM = DESKTOP_ID = None
+PROGRAM = None
 
 
 def setUpModule():
@@ -33,10 +33,12 @@ class OnWayland(unittest.TestCase):
             libraries = maps.read()
         self.assertIn("libqwayland", libraries)
         self.assertNotIn("libqxcb", libraries)
-        # The compositor matches the window to its desktop entry, and so its icon, by this id.
+        # A fixed size: the compositor offers neither to resize nor to maximise it.
         self.game.stop()
         protocol.seek(0)
-        self.assertIn(f'set_app_id("{DESKTOP_ID}")', protocol.read())
+        requests = protocol.read()
+        self.assertIn("set_min_size(322, 213)", requests)
+        self.assertIn("set_max_size(322, 213)", requests)
 
     def test_one_press_on_go_ends_in_the_message(self):
         self.start()
@@ -78,5 +80,5 @@ class OnWayland(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, DESKTOP_ID = sys.argv.pop(1), sys.argv.pop(1)
+    PROGRAM = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -61,6 +61,14 @@ class AtStart(WindowTest):
         time.sleep(0.3)
         self.assertEqual(self.game.text("time"), "")
 
+    def test_a_frame_of_fixed_size(self):
+        # Moved, minimised and closed, but neither resized nor maximised.
+        move, minimise, close = 4, 8, 32
+        border, title, menu, minimise_button = 2, 8, 16, 32
+        self.assertEqual(self.game.property("_MOTIF_WM_HINTS")[1:3],
+                         [move | minimise | close, border | title | menu | minimise_button])
+        self.assertEqual(self.game.size_range(), ((322, 213), (322, 213)))
+
     def test_the_window_carries_the_game_icon(self):
         wait_for(self.game.icon_sizes, what="the window icon")
         self.assertIn((128, 128), self.game.icon_sizes())

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "fixed_frame.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +68,8 @@ MainWindow::MainWindow()
     connect(controls.Timer1, &QTimer::timeout, this, [this] { scoreKeeping.Timer1_Tick(); });
     connect(controls.cmdClear, &QPushButton::clicked, this, [this] { scoreKeeping.cmdClear_Click(); });
     connect(controls.cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
+
+    offerFixedFrame(*this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *)
