@@ -40,7 +40,7 @@ test-debian13:
 bench:
 	tools/install-deps test
 	$(MAKE) build
-	tools/with-xvfb $(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
+	tools/with-xvfb tools/with-weston $(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
 
 deb:
 	tools/install-deps package

@@ -1,11 +1,13 @@
 // Where the game stands against the bare toolkit it runs on.
-// Usage: tavrenel_bench path/to/tavrenel   (on an X display)
+// Usage: tavrenel_bench path/to/tavrenel   (with an X display and a Wayland display)
 #include "process_figures.h"
 #include "readings.h"
 #include "window_figures.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -72,22 +74,82 @@ std::string machine()
         + system.release;
 }
 
-void row(const char *what, const std::string &program, const std::string &bare = "",
-         const std::string &ratio = "", const char *target = "")
-{
-    char line[256];
-    std::snprintf(line, sizeof line, "%-36s %14s %14s %7s  %s", what, program.c_str(),
-                  bare.c_str(), ratio.c_str(), target);
-    std::string text = line;
-    text.erase(text.find_last_not_of(' ') + 1);
-    std::printf("%s\n", text.c_str());
-}
-
 std::string number(double value, int decimals, const char *unit = "")
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f%s", decimals, value, unit);
     return text;
+}
+
+// The two displays the game runs on, each named by its own variable. A
+// platform's figures are taken with only its own display in the environment.
+struct Platform {
+    const char *heading;
+    const char *suffix;
+    const char *variable;
+    std::string display;
+
+    void select(const Platform &other) const
+    {
+        setenv(variable, display.c_str(), 1);
+        unsetenv(other.variable);
+    }
+};
+
+struct Measured {
+    Figures passes;
+    Run depth;
+    double startupMs;
+    double bareStartupMs;
+    ProcessFigures::Idle idle;
+    Figures ticks;
+
+    double passRatio() const { return figure(passes, "wait_ms") / figure(passes, "bare_wait_ms"); }
+    double startupRatio() const { return startupMs / bareStartupMs; }
+    // Should the nesting crash, the deepest level it reported stands.
+    double maxDepth() const
+    {
+        return depth.figures.count("max_depth") ? figure(depth.figures, "max_depth")
+                                                : figure(depth.figures, "reached");
+    }
+};
+
+Measured measure(const std::string &program, const std::string &bareWindow)
+{
+    Measured measured;
+    std::fprintf(stderr, "  passes...\n");
+    measured.passes = runMode("--passes").figures;
+    std::fprintf(stderr, "  depth...\n");
+    measured.depth = runMode("--depth");
+    std::fprintf(stderr, "  start-up...\n");
+    std::vector<double> programStartup;
+    std::vector<double> bareStartup;
+    for (int run = 0; run < 15; ++run) {
+        programStartup.push_back(ProcessFigures::startupMs({program}));
+        bareStartup.push_back(ProcessFigures::startupMs({bareWindow}));
+    }
+    measured.startupMs = Readings::median(programStartup);
+    measured.bareStartupMs = Readings::median(bareStartup);
+    std::fprintf(stderr, "  idle...\n");
+    measured.idle = ProcessFigures::idle(program, 5);
+    std::fprintf(stderr, "  one game of 60 s...\n");
+    measured.ticks = runMode("--ticks").figures;
+    return measured;
+}
+
+// One line of the table: for each platform the game's figure, the bare
+// toolkit's and their ratio, where there are such, then the target.
+using Cells = std::array<std::string, 3>;
+
+void row(const char *what, const Cells &x11, const Cells &wayland, const char *target = "")
+{
+    char line[320];
+    std::snprintf(line, sizeof line, "%-34s %13s %11s %6s   %13s %11s %6s  %s", what,
+                  x11[0].c_str(), x11[1].c_str(), x11[2].c_str(), wayland[0].c_str(),
+                  wayland[1].c_str(), wayland[2].c_str(), target);
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    std::printf("%s\n", text.c_str());
 }
 
 } // namespace
@@ -107,63 +169,105 @@ int main(int argc, char *argv[])
     }
     const std::string program = argv[1];
     const std::string bareWindow = self().substr(0, self().rfind('/')) + "/bare_window";
-
-    std::fprintf(stderr, "passes...\n");
-    const Figures passes = runMode("--passes").figures;
-    std::fprintf(stderr, "depth...\n");
-    const Run depth = runMode("--depth");
-    std::fprintf(stderr, "start-up...\n");
-    std::vector<double> programStartup;
-    std::vector<double> bareStartup;
-    for (int run = 0; run < 15; ++run) {
-        programStartup.push_back(ProcessFigures::startupMs({program}));
-        bareStartup.push_back(ProcessFigures::startupMs({bareWindow}));
+    const char *x11Display = std::getenv("DISPLAY");
+    const char *waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    if (!x11Display || !waylandDisplay) {
+        std::fputs("bench: needs an X display and a Wayland display, in DISPLAY and "
+                   "WAYLAND_DISPLAY\n", stderr);
+        return 2;
     }
-    std::fprintf(stderr, "idle...\n");
-    const ProcessFigures::Idle idle = ProcessFigures::idle(program, 5);
-    std::fprintf(stderr, "one game of 60 s...\n");
-    const Figures ticks = runMode("--ticks").figures;
+    const Platform x11{"X11 (Xvfb)", "", "DISPLAY", x11Display};
+    const Platform wayland{"Wayland (weston)", "_wayland", "WAYLAND_DISPLAY", waylandDisplay};
 
-    const double passRatio = figure(passes, "wait_ms") / figure(passes, "bare_wait_ms");
-    const double startupRatio =
-        Readings::median(programStartup) / Readings::median(bareStartup);
-    // Should the nesting crash, the deepest level it reported stands.
-    const double maxDepth = depth.figures.count("max_depth") ? figure(depth.figures, "max_depth")
-                                                             : figure(depth.figures, "reached");
-    const double stackPerLevel = figure(depth.figures, "stack_per_level_bytes");
+    std::fprintf(stderr, "X11...\n");
+    x11.select(wayland);
+    const Measured onX11 = measure(program, bareWindow);
+    std::fprintf(stderr, "Wayland...\n");
+    wayland.select(x11);
+    const Measured onWayland = measure(program, bareWindow);
+    const std::array<const Measured *, 2> both{&onX11, &onWayland};
 
-    std::printf("Machine: %s; X display: Xvfb\n\n", machine().c_str());
-    row("", "Tavrenel", "bare Qt", "ratio", "target");
-    row("one pass of event processing", number(figure(passes, "wait_ms") / 99.999, 3, " us"),
-        number(figure(passes, "bare_wait_ms") / 99.999, 3, " us"), number(passRatio, 3),
-        "ratio at most 1.05");
-    row("one wait of 99,999 passes", number(figure(passes, "wait_ms"), 1, " ms"),
-        number(figure(passes, "bare_wait_ms"), 1, " ms"));
-    row("start until the window is shown", number(Readings::median(programStartup), 1, " ms"),
-        number(Readings::median(bareStartup), 1, " ms"), number(startupRatio, 3),
-        "ratio at most 1.1 (medians of 15)");
-    row("stack per nested wait", number(stackPerLevel, 0, " B"));
-    row("deepest nesting without a crash", number(maxDepth, 0, " waits"), "", "",
-        "at least 100,000");
-    for (const int level : {1000, 10000, 100000}) {
-        const std::string name = "rss_mib_at_" + std::to_string(level);
-        const std::string what = "resident memory at " + std::to_string(level) + " waits";
-        row(what.c_str(), number(figure(depth.figures, name), 1, " MiB"));
+    // The same cells on each platform, from its own figures.
+    const auto cells = [&both](auto cellsOf) {
+        return std::array<Cells, 2>{cellsOf(*both[0]), cellsOf(*both[1])};
+    };
+    const auto line = [](const char *what, const std::array<Cells, 2> &cells,
+                         const char *target = "") { row(what, cells[0], cells[1], target); };
+
+    std::printf("Machine: %s\n\n", machine().c_str());
+    // Each platform's heading over its three columns.
+    const auto over = [](const char *heading) {
+        const std::string text = heading;
+        const std::size_t width = 33;
+        return std::string((width - text.size()) / 2, ' ') + text
+            + std::string(width - text.size() - (width - text.size()) / 2, ' ');
+    };
+    std::printf("%-34s%s  %s\n", "", over(x11.heading).c_str(), over(wayland.heading).c_str());
+    row("", {"Tavrenel", "bare Qt", "ratio"}, {"Tavrenel", "bare Qt", "ratio"}, "target");
+    line("one pass of event processing", cells([](const Measured &m) {
+        return Cells{number(figure(m.passes, "wait_ms") / 99.999, 3, " us"),
+                     number(figure(m.passes, "bare_wait_ms") / 99.999, 3, " us"),
+                     number(m.passRatio(), 3)};
+    }), "ratio at most 1.05");
+    line("one wait of 99,999 passes", cells([](const Measured &m) {
+        return Cells{number(figure(m.passes, "wait_ms"), 1, " ms"),
+                     number(figure(m.passes, "bare_wait_ms"), 1, " ms"), ""};
+    }));
+    line("start until the first frame", cells([](const Measured &m) {
+        return Cells{number(m.startupMs, 1, " ms"), number(m.bareStartupMs, 1, " ms"),
+                     number(m.startupRatio(), 3)};
+    }), "ratio at most 1.1 (medians of 15)");
+    line("stack per nested wait", cells([](const Measured &m) {
+        return Cells{number(figure(m.depth.figures, "stack_per_level_bytes"), 0, " B"), "", ""};
+    }));
+    line("deepest nesting without a crash", cells([](const Measured &m) {
+        return Cells{number(m.maxDepth(), 0, " waits"), "", ""};
+    }), "at least 100,000");
+    for (const char *level : {"1000", "10000", "100000"}) {
+        const std::string name = std::string("rss_mib_at_") + level;
+        const std::string what = std::string("resident memory at ") + level + " waits";
+        line(what.c_str(), cells([&name](const Measured &m) {
+            return Cells{number(figure(m.depth.figures, name), 1, " MiB"), "", ""};
+        }));
     }
-    row("Exit at the deepest nesting", "exit code " + std::to_string(depth.exitCode), "", "", "0");
-    row("ticks in 60 s of one game", number(figure(ticks, "ticks_60s"), 0), "", "",
-        "600, within 1");
-    row("  clicks on Go in those 60 s", number(figure(ticks, "clicks_60s"), 0), "", "",
-        figure(ticks, "game_ended_early") ? "the game ended early!" : "the game never ended");
-    row("idle: processor time in 5 s", number(idle.cpuSeconds, 2, " s"), "", "", "0.00");
-    row("idle: resident memory", number(idle.residentMiB, 1, " MiB"));
+    line("Exit at the deepest nesting", cells([](const Measured &m) {
+        return Cells{"exit code " + std::to_string(m.depth.exitCode), "", ""};
+    }), "0");
+    line("ticks in 60 s of one game", cells([](const Measured &m) {
+        return Cells{number(figure(m.ticks, "ticks_60s"), 0), "", ""};
+    }), "600, within 1");
+    line("  clicks on Go in those 60 s", cells([](const Measured &m) {
+        return Cells{number(figure(m.ticks, "clicks_60s"), 0), "",
+                     figure(m.ticks, "game_ended_early") ? "ended!" : ""};
+    }), "the game never ends early");
+    line("idle: processor time in 5 s", cells([](const Measured &m) {
+        return Cells{number(m.idle.cpuSeconds, 2, " s"), "", ""};
+    }), "0.00");
+    line("idle: resident memory", cells([](const Measured &m) {
+        return Cells{number(m.idle.residentMiB, 1, " MiB"), "", ""};
+    }));
 
-    std::printf("\npass_ratio: %.3f\n", passRatio);
-    std::printf("stack_per_level_bytes: %.0f\n", stackPerLevel);
-    std::printf("max_depth: %.0f\n", maxDepth);
-    std::printf("ticks_60s: %.0f\n", figure(ticks, "ticks_60s"));
-    std::printf("startup_ratio: %.3f\n", startupRatio);
-    std::printf("idle_cpu_s: %.2f\n", idle.cpuSeconds);
-    std::printf("idle_rss_mib: %.1f\n", idle.residentMiB);
+    // Each figure, then its twin on Wayland.
+    struct Named {
+        const char *name;
+        double (*value)(const Measured &);
+        int decimals;
+    };
+    const Named named[] = {
+        {"pass_ratio", [](const Measured &m) { return m.passRatio(); }, 3},
+        {"stack_per_level_bytes",
+         [](const Measured &m) { return figure(m.depth.figures, "stack_per_level_bytes"); }, 0},
+        {"max_depth", [](const Measured &m) { return m.maxDepth(); }, 0},
+        {"ticks_60s", [](const Measured &m) { return figure(m.ticks, "ticks_60s"); }, 0},
+        {"startup_ratio", [](const Measured &m) { return m.startupRatio(); }, 3},
+        {"idle_cpu_s", [](const Measured &m) { return m.idle.cpuSeconds; }, 2},
+        {"idle_rss_mib", [](const Measured &m) { return m.idle.residentMiB; }, 1},
+    };
+    std::printf("\n");
+    for (const Named &figure : named) {
+        std::printf("%s%s: %.*f\n", figure.name, x11.suffix, figure.decimals, figure.value(onX11));
+        std::printf("%s%s: %.*f\n", figure.name, wayland.suffix, figure.decimals,
+                    figure.value(onWayland));
+    }
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Figures taken from outside: programs started as processes on the X display,
-// watched through the X server and /proc.
+// Figures taken from outside: programs started as processes on the display
+// that the environment names, X11 or Wayland, watched there and through /proc.
 namespace ProcessFigures {
 
 struct Idle {
@@ -13,7 +13,7 @@ struct Idle {
     double residentMiB;
 };
 
-// Milliseconds from starting the command to its window being mapped.
+// Milliseconds from starting the command to its first frame being shown.
 double startupMs(const std::vector<std::string> &command);
 // Processor time over `seconds` with the window open and nothing to do.
 Idle idle(const std::string &program, double seconds);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -41,30 +42,54 @@ Control *control(QWidget &window, const char *name)
     return window.findChild<Control *>(name);
 }
 
-// Clicks that come the way a player's do: through the X server, by XTest.
-class XClicker
+// Clicks that come as close to a player's as each platform lets them: on
+// X11 through the X server, by XTest; on Wayland, where no client may make
+// input for another, into Qt's queue of window system events, where its
+// Wayland plugin puts the compositor's pointer events.
+class Clicker
 {
 public:
-    explicit XClicker(QWidget *target)
-        : connection(xcb_connect(nullptr, nullptr))
+    explicit Clicker(QWidget *target)
+        : target(target)
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        connection = xcb_connect(nullptr, nullptr);
         const QPoint at = target->mapToGlobal(target->rect().center());
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, at.x(),
                             at.y(), 0);
         xcb_flush(connection);
     }
-    ~XClicker() { xcb_disconnect(connection); }
+    ~Clicker()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
 
     void click()
     {
-        for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
-            xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(connection);
+        if (connection) {
+            for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
+                xcb_test_fake_input(connection, type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(connection);
+            return;
+        }
+        QWidget *window = target->window();
+        const QPointF at = target->mapTo(window, QRectF(target->rect()).center());
+        const QPointF global = window->mapToGlobal(at);
+        using Queue = QWindowSystemInterface::AsynchronousDelivery;
+        QWindowSystemInterface::handleMouseEvent<Queue>(window->windowHandle(), at, global,
+                                                        Qt::LeftButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<Queue>(window->windowHandle(), at, global,
+                                                        Qt::NoButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonRelease);
     }
 
 private:
-    xcb_connection_t *connection;
+    QWidget *target;
+    xcb_connection_t *connection = nullptr;
 };
 
 // The game's window on the game's own stack, as the program runs it; `play`
@@ -123,7 +148,7 @@ int WindowFigures::depth(int argc, char *argv[])
     // Each click on "Go" sends the next one just before the game handles it.
     // A click that starts a wait has the next one come one level deeper on
     // the stack; once a click starts none, the next one comes at the same depth.
-    std::optional<XClicker> clicker;
+    std::optional<Clicker> clicker;
     const char *first = nullptr;
     const char *deepest = nullptr;
     int deeperClicks = 0;
