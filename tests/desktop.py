@@ -110,6 +110,44 @@ class WaylandDesktop(Desktop):
         shutil.rmtree(self.runtime_dir)
 
 
+class Heard:
+    """What a screen reader hears of a game on the accessibility bus, in
+    order: each control that shows, takes the focus or is enabled, by its
+    role and texts."""
+
+    KINDS = {"object:state-changed:showing": "shows", "object:state-changed:focused": "focused",
+             "object:state-changed:enabled": "enabled"}
+
+    def __init__(self, game):
+        import pyatspi
+        self.pid = game.process.pid
+        self.events = []
+        for kind in self.KINDS:
+            pyatspi.Registry.registerEventListener(self._hear, kind)
+
+    def _hear(self, event):
+        if event.detail1 == 1 and event.host_application.get_process_id() == self.pid:
+            source = event.source
+            self.events.append((self.KINDS[event.type], source.getRoleName(), source.name,
+                                source.description))
+
+    def wait_for(self, event, since=0, timeout=10.0):
+        """Waits until `event` is heard; returns all heard since `since`, up to it."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        def heard():
+            while context.iteration(False):
+                pass
+            return event in self.events[since:]
+        wait_for(heard, timeout, repr(event))
+        return self.events[since:self.events.index(event, since) + 1]
+
+    def close(self):
+        import pyatspi
+        for kind in self.KINDS:
+            pyatspi.Registry.deregisterEventListener(self._hear, kind)
+
+
 class Game:
     """One run of the program, with its accessible window and controls."""
 

@@ -20,11 +20,19 @@ NOT_YET = {
 }
 
 
-# What hardening-check cannot find in the game's program, and why.
-HARDENING_NOT_FOUND = {
-    # It looks for the probes of frames larger than a page, and the game has none.
-    "Stack clash protection": "unknown, no -fstack-clash-protection instructions found",
-}
+def hardening_not_found():
+    """What hardening-check cannot find in the game's program here, and why."""
+    not_found = {
+        # It looks for the probes of frames larger than a page, and the game has none.
+        "Stack clash protection": "unknown, no -fstack-clash-protection instructions found",
+    }
+    if not start_files_mark_control_flow_protection():
+        not_found["Control flow integrity"] = "no, not found!"
+    if run("dpkg", "--print-architecture", check=True).stdout.strip() != "arm64":
+        # Pointer authentication and branch targets are arm64's; Debian 13's
+        # hardening-check reports them elsewhere too.
+        not_found["Branch Protection"] = "no, not found!"
+    return not_found
 
 
 def run(*command, **options):
@@ -219,9 +227,7 @@ class DebianPackage(unittest.TestCase):
                 self.assertNotIn("RUNPATH", dynamic)
 
     def test_the_program_people_run_is_hardened(self):
-        not_found = dict(HARDENING_NOT_FOUND)
-        if not start_files_mark_control_flow_protection():
-            not_found["Control flow integrity"] = "no, not found!"
+        not_found = hardening_not_found()
         for how, program in self.programs.items():
             with self.subTest(how):
                 said = run("hardening-check", program).stdout

@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import AT_START, MESSAGE, Game, WaylandDesktop, wait_for
+from desktop import AT_START, MESSAGE, Game, Heard, WaylandDesktop, wait_for
 
 PROGRAM = None
 
@@ -61,6 +61,21 @@ class OnWayland(unittest.TestCase):
         self.assertFalse(self.game.enabled("cmdGo"))
         # Two seconds of ticks, give or take the timer's start and the last wait.
         self.assertGreaterEqual(int(self.game.text("time")), 18)
+
+    def test_a_screen_reader_hears_the_end_of_a_game(self):
+        self.start()
+        heard = Heard(self.game)
+        self.addCleanup(heard.close)
+        self.assertEqual(self.game.frame.getRoleName(), "frame")
+        self.game.press("cmdGo")
+        wait_for(lambda: not self.game.enabled("cmdGo"), what="the end of the game")
+        # The message shows with the score; Clear Score then shows nothing.
+        message = ("shows", "notification", MESSAGE, f"Score: {self.game.text('time')}.")
+        self.assertEqual(heard.wait_for(message), [message])
+        since = len(heard.events)
+        self.game.press("cmdClear")
+        go_enabled = ("enabled", "push button", "Go", "")
+        self.assertEqual(heard.wait_for(go_enabled, since), [go_enabled])
 
     def test_clear_score_after_a_game(self):
         self.start()

@@ -4,7 +4,7 @@ import sys
 import time
 import unittest
 
-from desktop import AT_START, MESSAGE, XDesktop, XGame, clicks, wait_for
+from desktop import AT_START, MESSAGE, Heard, XDesktop, XGame, clicks, wait_for
 
 PROGRAM = None
 
@@ -55,6 +55,10 @@ class AtStart(WindowTest):
         self.assertEqual(self.game.title(), "Tavrenel")
         self.assertEqual(self.game.size(), (322, 213))
         self.assertEqual(self.game.controls_shown(), AT_START)
+        # What a screen reader presents them as: "speak the title" needs a
+        # frame, and a notification is spoken as soon as it is shown.
+        self.assertEqual(self.game.frame.getRoleName(), "frame")
+        self.assertEqual(self.game.controls["lblStatus"].getRoleName(), "notification")
         self.game.focus()
         wait_for(lambda: self.game.focused("cmdExit"), what="Exit to have the focus")
         # No tick comes before the first game.
@@ -106,6 +110,27 @@ class Keyboard(WindowTest):
         self.game.key("space")
         wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
         self.assertEqual(self.game.text("lblStatus"), "")
+
+
+class AccessibilityBus(WindowTest):
+    def test_the_end_of_a_game_is_heard_before_the_focus_moves(self):
+        heard = Heard(self.game)
+        self.addCleanup(heard.close)
+        self.game.focus()
+        self.game.key("Tab")
+        since = len(heard.wait_for(("focused", "push button", "Go", "")))
+        self.game.key("space")
+        clear_score = ("focused", "push button", "Clear Score", "")
+        # Nothing while the score counts; at the end the message shows, with
+        # the score, and only then does the focus move on.
+        self.assertEqual(heard.wait_for(clear_score, since), [
+            ("shows", "notification", MESSAGE, f"Score: {self.game.text('time')}."),
+            clear_score])
+        # Clear Score empties the message: nothing shows.
+        since = len(heard.events)
+        self.game.key("space")
+        self.assertEqual(heard.wait_for(("enabled", "push button", "Go", ""), since),
+                         [("enabled", "push button", "Go", "")])
 
 
 class Games(WindowTest):

@@ -1,8 +1,10 @@
 // The toolkit services on top of Qt, run on the offscreen platform.
+#include "accessibility.h"
 #include "main_window.h"
 #include "posted_click.h"
 #include "qt_toolkit.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,7 +24,11 @@ struct Controls {
     QTimer Timer1;
     QtToolkit toolkit{{&Label1, &time, &lblStatus, &cmdGo, &cmdClear, &cmdExit, &Timer1}};
 
-    Controls() { Timer1.setInterval(100); }
+    Controls()
+    {
+        Label1.setText("Score:");
+        Timer1.setInterval(100);
+    }
 };
 
 } // namespace
@@ -34,6 +40,9 @@ class TestQtToolkit : public QObject
 private slots:
     void captionsComeBackExactly_data();
     void captionsComeBackExactly();
+    void theMessageIsDescribedByTheScore_data();
+    void theMessageIsDescribedByTheScore();
+    void theWindowReadsAsAFrameAndTheMessageAsANotification();
     void aDisabledButtonDeliversNoClick();
     void turningOnARunningTimerKeepsItsSchedule();
     void aClickDuringAWaitRunsNestedInsideIt();
@@ -56,6 +65,51 @@ void TestQtToolkit::captionsComeBackExactly()
     controls.toolkit.setCaption(Toolkit::Label::lblStatus, text.toStdString());
     QCOMPARE(controls.lblStatus.text(), text);
     QCOMPARE(QString::fromStdString(controls.toolkit.caption(Toolkit::Label::lblStatus)), text);
+}
+
+void TestQtToolkit::theMessageIsDescribedByTheScore_data()
+{
+    // The score as it shows when the message appears, and nothing once it has gone.
+    const QString message = "You didn't click fast enough!";
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("where the blank was") << " " << message << "3" << "Score: 3.";
+    QTest::newRow("after Clear Score") << "" << message << "12" << "Score: 12.";
+    QTest::newRow("with no score shown") << "" << message << "" << "";
+    QTest::newRow("again, as it was") << message << message << "12" << "Score: 3.";
+    QTest::newRow("Clear Score") << message << "" << "" << "";
+}
+
+void TestQtToolkit::theMessageIsDescribedByTheScore()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, score);
+    QFETCH(QString, description);
+    Controls controls;
+    controls.time.setText("3");
+    controls.toolkit.setCaption(Toolkit::Label::lblStatus, before.toStdString());
+    controls.time.setText(score);
+    controls.toolkit.setCaption(Toolkit::Label::lblStatus, after.toStdString());
+    QCOMPARE(controls.lblStatus.accessibleDescription(), description);
+}
+
+void TestQtToolkit::theWindowReadsAsAFrameAndTheMessageAsANotification()
+{
+    Accessibility::install();
+    MainWindow window;
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), "Tavrenel");
+    auto *lblStatus = window.findChild<QLabel *>("lblStatus");
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(lblStatus);
+    QCOMPARE(status->role(), QAccessible::Notification);
+    for (const QString text : {" ", "", "You didn't click fast enough!"}) {
+        lblStatus->setText(text);
+        QCOMPARE(status->text(QAccessible::Name), text);
+    }
 }
 
 void TestQtToolkit::aDisabledButtonDeliversNoClick()

@@ -27,10 +27,11 @@ enum : std::uint32_t {
 
 void offerFixedFrame(QWidget &window)
 {
+    // Qt's offscreen platform may answer as X11 too, with no connection.
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
         return;
-    xcb_connection_t *connection = x11->connection();
     const char name[] = "_MOTIF_WM_HINTS";
     xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr);

@@ -33,7 +33,7 @@ void placeButton(QPushButton *button, const char *name, const QRect &place)
 MainWindow::MainWindow()
     : controls{.Label1 = new QLabel(tr("Score:"), this),
                .time = new QLabel(this),
-               .lblStatus = new QLabel(QStringLiteral(" "), this),
+               .lblStatus = new QLabel(this),
                .cmdGo = new QPushButton(tr("Go"), this),
                .cmdClear = new QPushButton(tr("Clear Score"), this),
                .cmdExit = new QPushButton(tr("Exit"), this),
@@ -51,6 +51,9 @@ MainWindow::MainWindow()
     placeLabel(controls.Label1, "Label1", fromTwips(600, 120, 495, 255));
     placeLabel(controls.time, "time", fromTwips(1200, 120, 855, 255));
     placeLabel(controls.lblStatus, "lblStatus", fromTwips(1800, 1320, 1215, 495));
+    // Only now, with its name: setting a text makes Qt build the label's
+    // accessible interface, and the status label is known by its name.
+    controls.lblStatus->setText(QStringLiteral(" "));
     placeButton(controls.cmdGo, "cmdGo", fromTwips(240, 2280, 1215, 495));
     placeButton(controls.cmdClear, "cmdClear", fromTwips(1800, 2280, 1215, 495));
     placeButton(controls.cmdExit, "cmdExit", fromTwips(3360, 2280, 1215, 495));

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "accessibility.h"
 #include "game_stack.h"
 #include "main_window.h"
 #include "startup_messages.h"
@@ -27,6 +28,7 @@ int runProgram(int argc, char *argv[])
                 const StartupMessages startup;
                 app.emplace(argc, argv);
             }
+            Accessibility::install();
             QApplication::setApplicationName("Tavrenel");
             QApplication::setApplicationVersion(TAVRENEL_VERSION);
             // A Wayland compositor finds the window's icon through the desktop entry of this name.

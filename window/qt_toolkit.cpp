@@ -1,5 +1,7 @@
 #include "qt_toolkit.h"
 
+#include "accessibility.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -19,7 +21,21 @@ std::string QtToolkit::caption(Label which) const
 
 void QtToolkit::setCaption(Label which, const std::string &text)
 {
-    label(which)->setText(QString::fromStdString(text));
+    QLabel *target = label(which);
+    const QString caption = QString::fromStdString(text);
+    const bool shownBefore = !target->text().trimmed().isEmpty();
+    target->setText(caption);
+    const bool shown = !caption.trimmed().isEmpty();
+    if (which != Label::lblStatus || shown == shownBefore)
+        return;
+    // A message appears where there was none: a screen reader says it at
+    // once, with the score, before whatever takes the focus next.
+    const QString score = controls.time->text();
+    if (!shown)
+        target->setAccessibleDescription(QString());
+    else
+        Accessibility::announce(target, score.isEmpty() ? QString()
+                                    : controls.Label1->text() + ' ' + score + '.');
 }
 
 void QtToolkit::setEnabled(Button which, bool enabled)

@@ -1,0 +1,110 @@
+"""Orca itself for a test, speaking to nowhere: a speech-dispatcher of the
+test's own whose sound goes to ALSA's null device, and Orca with a settings
+folder of its own whose debug output is read line by line as it is written;
+every text Orca speaks is a line with `SPEECH OUTPUT: '...'`.
+
+Orca refuses to start while another process named orca of the same user runs,
+and `--replace` would kill that one: run the test inside a user and process
+namespace of its own, `unshare --user --map-root-user --pid --fork --mount-proc
+dbus-run-session -- ...`."""
+import json
+import os
+import pty
+import re
+import subprocess
+import tempfile
+import threading
+import tty
+
+SPEECHD_CONF = """\
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+"""
+# Only what the program says: no echo of the keys the test types.
+ORCA_SETTINGS = {"general": {"enableKeyEcho": False},
+                 "profiles": {"default": {"profile": ["Default", "default"],
+                                          "pronunciations": {}, "keybindings": {}}},
+                 "pronunciations": {}, "keybindings": {}}
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*)?$")
+READY = "ORCA: Starting registry"  # the last line before Orca's main loop
+
+
+class ScreenReader:
+    def __enter__(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="tavrenel-orca-")
+        folder = self.folder.name
+        os.makedirs(os.path.join(folder, "speechd"))
+        with open(os.path.join(folder, "speechd", "speechd.conf"), "w") as conf:
+            conf.write(SPEECHD_CONF)
+        socket = os.path.join(folder, "speechd.sock")
+        self.speechd = subprocess.Popen(
+            ["speech-dispatcher", "--run-single", "--timeout", "0",
+             "--config-dir", os.path.join(folder, "speechd"), "--log-dir", folder,
+             "--pid-file", os.path.join(folder, "speechd.pid"),
+             "--communication-method", "unix_socket", "--socket-path", socket],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        prefs = os.path.join(folder, "orca")
+        os.makedirs(prefs)
+        with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
+            json.dump(ORCA_SETTINGS, settings)
+        # Python line-buffers a file that it opens on a terminal.
+        master, self.slave = pty.openpty()
+        tty.setraw(self.slave)
+        self.lines = []
+        self.changed = threading.Condition()
+        self.orca = subprocess.Popen(
+            ["orca", "-u", prefs, "--debug-file", os.ttyname(self.slave)],
+            env=dict(os.environ, SPEECHD_ADDRESS="unix_socket:" + socket,
+                     GSETTINGS_BACKEND="memory"),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        threading.Thread(target=self._read, args=(master,), daemon=True).start()
+        self._wait(lambda line: READY in line, 0, timeout=120, what="Orca to start")
+        return self
+
+    def __exit__(self, *exc):
+        # Orca handles SIGTERM only when its main loop next wakes up, up to
+        # seconds later; nothing of it needs to outlive the test.
+        for process in (self.orca, self.speechd):
+            process.kill()
+            process.wait()
+        os.close(self.slave)
+        self.folder.cleanup()
+
+    def _read(self, master):
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # EIO: the test closed its end
+                chunk = b""
+            if not chunk:
+                break
+            pending += chunk
+            *complete, pending = pending.split(b"\n")
+            with self.changed:
+                self.lines += [line.decode("utf-8", "replace") for line in complete]
+                self.changed.notify_all()
+
+    def _wait(self, test, start, timeout, what):
+        with self.changed:
+            if not self.changed.wait_for(
+                    lambda: any(test(line) for line in self.lines[start:]), timeout):
+                raise AssertionError(f"timed out waiting for {what}")
+
+    def mark(self):
+        """Where what is spoken from now on begins."""
+        with self.changed:
+            return len(self.lines)
+
+    def spoken(self, since):
+        with self.changed:
+            return [m.group(1) for line in self.lines[since:] if (m := SPOKEN.search(line))]
+
+    def wait_until_spoken(self, text, since, timeout=60):
+        """Waits until Orca says `text`; returns all it said since `since`."""
+        self._wait(lambda line: (m := SPOKEN.search(line)) is not None and m.group(1) == text,
+                   since, timeout, repr(text))
+        spoken = self.spoken(since)
+        return spoken[:spoken.index(text) + 1]
