@@ -128,7 +128,7 @@ class Heard:
     def _hear(self, event):
         if event.detail1 == 1 and event.host_application.get_process_id() == self.pid:
             source = event.source
-            self.events.append((self.KINDS[event.type], source.getRoleName(), source.name,
+            self.events.append((self.KINDS[event.type], source.getRole(), source.name,
                                 source.description))
 
     def wait_for(self, event, since=0, timeout=10.0):

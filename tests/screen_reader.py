@@ -4,9 +4,8 @@ folder of its own whose debug output is read line by line as it is written;
 every text Orca speaks is a line with `SPEECH OUTPUT: '...'`.
 
 Orca refuses to start while another process named orca of the same user runs,
-and `--replace` would kill that one: run the test inside a user and process
-namespace of its own, `unshare --user --map-root-user --pid --fork --mount-proc
-dbus-run-session -- ...`."""
+and `--replace` would kill that one: run the test with processes of its own,
+`tests/own_processes dbus-run-session -- ...`."""
 import json
 import os
 import pty
@@ -28,7 +27,7 @@ ORCA_SETTINGS = {"general": {"enableKeyEcho": False},
                                           "pronunciations": {}, "keybindings": {}}},
                  "pronunciations": {}, "keybindings": {}}
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*)?$")
-READY = "ORCA: Starting registry"  # the last line before Orca's main loop
+READY = "SPEECH OUTPUT: 'Screen reader on.'"  # once it listens to the desktop
 
 
 class ScreenReader:
@@ -60,7 +59,7 @@ class ScreenReader:
                      GSETTINGS_BACKEND="memory"),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         threading.Thread(target=self._read, args=(master,), daemon=True).start()
-        self._wait(lambda line: READY in line, 0, timeout=120, what="Orca to start")
+        self._wait(lambda: any(READY in line for line in self.lines), 120, "Orca to start")
         return self
 
     def __exit__(self, *exc):
@@ -87,10 +86,9 @@ class ScreenReader:
                 self.lines += [line.decode("utf-8", "replace") for line in complete]
                 self.changed.notify_all()
 
-    def _wait(self, test, start, timeout, what):
+    def _wait(self, test, timeout, what):
         with self.changed:
-            if not self.changed.wait_for(
-                    lambda: any(test(line) for line in self.lines[start:]), timeout):
+            if not self.changed.wait_for(test, timeout):
                 raise AssertionError(f"timed out waiting for {what}")
 
     def mark(self):
@@ -98,13 +96,20 @@ class ScreenReader:
         with self.changed:
             return len(self.lines)
 
-    def spoken(self, since):
+    def said(self, since):
+        """All Orca has said since `since`, as one text: Orca versions part
+        the same speech in different places."""
         with self.changed:
-            return [m.group(1) for line in self.lines[since:] if (m := SPOKEN.search(line))]
+            return " ".join(m.group(1) for line in self.lines[since:]
+                            if (m := SPOKEN.search(line)))
 
-    def wait_until_spoken(self, text, since, timeout=60):
-        """Waits until Orca says `text`; returns all it said since `since`."""
-        self._wait(lambda line: (m := SPOKEN.search(line)) is not None and m.group(1) == text,
-                   since, timeout, repr(text))
-        spoken = self.spoken(since)
-        return spoken[:spoken.index(text) + 1]
+    def wait_until_said(self, *texts, since, timeout=60):
+        """Waits until Orca has said all of `texts`; returns all it said since `since`."""
+        self._wait(lambda: all(text in self.said(since) for text in texts), timeout, repr(texts))
+        return self.said(since)
+
+
+def version():
+    """Orca's major version."""
+    said = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
+    return int(re.search(r"(\d+)\.\d+", said).group(1))

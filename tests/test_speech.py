@@ -1,20 +1,22 @@
 """What Orca says while the game is played, with no key pressed for it.
-Usage: unshare --user --map-root-user --pid --fork --mount-proc dbus-run-session -- \
-       python3 test_speech.py path/to/tavrenel"""
+Usage: tests/own_processes dbus-run-session -- python3 test_speech.py path/to/tavrenel"""
 import sys
 import unittest
 
+import screen_reader
 from desktop import MESSAGE, XDesktop, XGame, wait_for
-from screen_reader import ScreenReader
 
 PROGRAM = None
-NOTIFICATION = "notification " + MESSAGE
+# Orca 43 presents events in the order they come. Orca 47 and later present
+# a change of focus before the other events that came with it: there the
+# message follows the button that takes the focus.
+FOCUS_FIRST = screen_reader.version() >= 47
 
 
 def setUpModule():
     global orca
     unittest.enterModuleContext(XDesktop())
-    orca = unittest.enterModuleContext(ScreenReader())
+    orca = unittest.enterModuleContext(screen_reader.ScreenReader())
 
 
 class Speech(unittest.TestCase):
@@ -23,46 +25,46 @@ class Speech(unittest.TestCase):
         self.addCleanup(self.game.stop)
         since = orca.mark()
         self.game.focus()
-        orca.wait_until_spoken("Exit push button.", since)
-
-    def say_after(self, key, text):
-        """What Orca says after `key`, up to and including `text`. Orca
-        presents the events in the order the program sends them, so anything
-        the program had it say before `text` is in this list."""
-        since = orca.mark()
-        self.game.key(key)
-        return orca.wait_until_spoken(text, since)
+        # How this Orca speaks a push button: "push button." or "button.".
+        said = orca.wait_until_said("Exit ", since=since)
+        self.button = said[said.index("Exit ") + len("Exit"):]
 
     def test_speak_the_title(self):
         since = orca.mark()
         # Orca's command in the desktop layout: Orca (Insert) + keypad Enter.
         self.game.xdotool("keydown", "Insert", "key", "KP_Enter", "keyup", "Insert")
-        self.assertEqual(orca.wait_until_spoken("Tavrenel", since), ["Tavrenel"])
+        self.assertEqual(orca.wait_until_said("Tavrenel", since=since), "Tavrenel")
 
-    def test_the_end_of_a_game_before_the_focus_moves_and_nothing_on_clear(self):
-        self.assertEqual(self.say_after("Tab", "Go push button."), ["Go push button."])
-        # Nothing while the score counts; the message and the score, then the focus.
-        self.assertEqual(self.say_after("space", "Clear Score push button."),
-                         [NOTIFICATION, f"Score: {self.game.text('time')}.",
-                          "Clear Score push button."])
+    def test_the_end_of_a_game_and_nothing_on_clear(self):
+        since = orca.mark()
+        self.game.key("Tab")
+        self.assertEqual(orca.wait_until_said("Go", since=since), "Go" + self.button)
+        since = orca.mark()
+        self.game.key("space")
+        # Nothing while the score counts; at the end the message and the score.
+        focus = "Clear Score" + self.button
+        said = orca.wait_until_said(focus, "Score:", since=since)
+        message = f"notification {MESSAGE} Score: {self.game.text('time')}."
+        self.assertEqual(said, f"{focus} {message}" if FOCUS_FIRST else f"{message} {focus}")
+        # Clear Score empties the message, and nothing is said.
         since = orca.mark()
         self.game.key("space")
         wait_for(lambda: self.game.text("lblStatus") == "", what="Clear Score")
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_spoken("Exit push button.", since), ["Exit push button."])
+        self.assertEqual(orca.wait_until_said("Exit", since=since), "Exit" + self.button)
 
     def test_the_message_is_heard_again_when_an_enclosing_wait_runs_out(self):
         since = orca.mark()
         # Hundreds of nested waits: the enclosing ones run out one by one long after.
         self.game.click("cmdGo", times=300)
-        orca.wait_until_spoken("Clear Score push button.", since)
+        orca.wait_until_said("Clear Score", MESSAGE, since=since)
         since = orca.mark()
         self.game.click("cmdClear")
         # Once, without the score, which Clear Score emptied.
-        orca.wait_until_spoken(NOTIFICATION, since)
+        orca.wait_until_said(MESSAGE, since=since)
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_spoken("Exit push button.", since),
-                         [NOTIFICATION, "Exit push button."])
+        self.assertEqual(orca.wait_until_said("Exit", since=since),
+                         f"notification {MESSAGE} Exit{self.button}")
 
 
 if __name__ == "__main__":

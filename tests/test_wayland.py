@@ -6,6 +6,8 @@ import tempfile
 import time
 import unittest
 
+import pyatspi
+
 from desktop import AT_START, MESSAGE, Game, Heard, WaylandDesktop, wait_for
 
 PROGRAM = None
@@ -66,15 +68,16 @@ class OnWayland(unittest.TestCase):
         self.start()
         heard = Heard(self.game)
         self.addCleanup(heard.close)
-        self.assertEqual(self.game.frame.getRoleName(), "frame")
+        self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
         self.game.press("cmdGo")
         wait_for(lambda: not self.game.enabled("cmdGo"), what="the end of the game")
         # The message shows with the score; Clear Score then shows nothing.
-        message = ("shows", "notification", MESSAGE, f"Score: {self.game.text('time')}.")
+        message = ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE,
+                   f"Score: {self.game.text('time')}.")
         self.assertEqual(heard.wait_for(message), [message])
         since = len(heard.events)
         self.game.press("cmdClear")
-        go_enabled = ("enabled", "push button", "Go", "")
+        go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
         self.assertEqual(heard.wait_for(go_enabled, since), [go_enabled])
 
     def test_clear_score_after_a_game(self):

@@ -4,6 +4,8 @@ import sys
 import time
 import unittest
 
+import pyatspi
+
 from desktop import AT_START, MESSAGE, Heard, XDesktop, XGame, clicks, wait_for
 
 PROGRAM = None
@@ -57,8 +59,8 @@ class AtStart(WindowTest):
         self.assertEqual(self.game.controls_shown(), AT_START)
         # What a screen reader presents them as: "speak the title" needs a
         # frame, and a notification is spoken as soon as it is shown.
-        self.assertEqual(self.game.frame.getRoleName(), "frame")
-        self.assertEqual(self.game.controls["lblStatus"].getRoleName(), "notification")
+        self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
+        self.assertEqual(self.game.controls["lblStatus"].getRole(), pyatspi.ROLE_NOTIFICATION)
         self.game.focus()
         wait_for(lambda: self.game.focused("cmdExit"), what="Exit to have the focus")
         # No tick comes before the first game.
@@ -118,19 +120,19 @@ class AccessibilityBus(WindowTest):
         self.addCleanup(heard.close)
         self.game.focus()
         self.game.key("Tab")
-        since = len(heard.wait_for(("focused", "push button", "Go", "")))
+        since = len(heard.wait_for(("focused", pyatspi.ROLE_PUSH_BUTTON, "Go", "")))
         self.game.key("space")
-        clear_score = ("focused", "push button", "Clear Score", "")
+        clear_score = ("focused", pyatspi.ROLE_PUSH_BUTTON, "Clear Score", "")
         # Nothing while the score counts; at the end the message shows, with
         # the score, and only then does the focus move on.
         self.assertEqual(heard.wait_for(clear_score, since), [
-            ("shows", "notification", MESSAGE, f"Score: {self.game.text('time')}."),
+            ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE, f"Score: {self.game.text('time')}."),
             clear_score])
         # Clear Score empties the message: nothing shows.
         since = len(heard.events)
         self.game.key("space")
-        self.assertEqual(heard.wait_for(("enabled", "push button", "Go", ""), since),
-                         [("enabled", "push button", "Go", "")])
+        go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
+        self.assertEqual(heard.wait_for(go_enabled, since), [go_enabled])
 
 
 class Games(WindowTest):
