@@ -16,7 +16,7 @@
 #include <valgrind/valgrind.h>
 #else
 #define VALGRIND_STACK_REGISTER(start, end) 0
-#define VALGRIND_STACK_DEREGISTER(id)
+#define VALGRIND_STACK_DEREGISTER(id) (void)(id)
 #endif
 
 namespace {
