@@ -5,6 +5,7 @@ reader does.
 
 Run inside `dbus-run-session`, so that each run has an accessibility bus of its own.
 """
+import contextlib
 import os
 import select
 import shutil
@@ -301,22 +302,26 @@ class XGame(Game):
         return subprocess.run(["xdotool", "getwindowname", self.window],
                               check=True, capture_output=True, text=True).stdout.strip()
 
+    @contextlib.contextmanager
+    def x_window(self):
+        """The game's window, over a connection of its own to the X server."""
+        from Xlib import display
+        connection = display.Display()
+        try:
+            yield connection, connection.create_resource_object("window", int(self.window))
+        finally:
+            connection.close()
+
     def property(self, name):
         """A property the window hands to the window manager, as a list of numbers."""
-        from Xlib import X, display
-        connection = display.Display()
-        window = connection.create_resource_object("window", int(self.window))
-        value = window.get_full_property(connection.intern_atom(name), X.AnyPropertyType)
-        connection.close()
+        from Xlib import X
+        with self.x_window() as (connection, window):
+            value = window.get_full_property(connection.intern_atom(name), X.AnyPropertyType)
         return list(value.value) if value else []
 
     def wm_class(self):
-        from Xlib import display
-        connection = display.Display()
-        window = connection.create_resource_object("window", int(self.window))
-        instance_and_class = window.get_wm_class()
-        connection.close()
-        return instance_and_class
+        with self.x_window() as (_, window):
+            return window.get_wm_class()
 
     def size_range(self):
         """The least and the greatest size the window manager may give the window."""
@@ -355,14 +360,12 @@ class XGame(Game):
 
     def close_window(self):
         """What the window system's close control does: WM_DELETE_WINDOW."""
-        from Xlib import X, display, protocol
-        connection = display.Display()
-        window = connection.create_resource_object("window", int(self.window))
-        protocols = connection.intern_atom("WM_PROTOCOLS")
-        delete = connection.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(protocol.event.ClientMessage(
-            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])),
-            event_mask=X.NoEventMask)
-        # The server drops what it has not read yet from a connection that closes.
-        connection.sync()
-        connection.close()
+        from Xlib import X, protocol
+        with self.x_window() as (connection, window):
+            protocols = connection.intern_atom("WM_PROTOCOLS")
+            delete = connection.intern_atom("WM_DELETE_WINDOW")
+            window.send_event(protocol.event.ClientMessage(
+                window=window, client_type=protocols,
+                data=(32, [delete, X.CurrentTime, 0, 0, 0])), event_mask=X.NoEventMask)
+            # The server drops what it has not read yet from a connection that closes.
+            connection.sync()

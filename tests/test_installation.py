@@ -95,6 +95,12 @@ class DebianPackage(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.root, name.format(id=DESKTOP_ID))
 
+    def desktop_entry(self):
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(self.path("usr/share/applications/{id}.desktop"))
+        return entry["Desktop Entry"]
+
     def assertNoErrorOrWarning(self, result, not_yet=()):
         said = result.stdout + result.stderr
         findings = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
@@ -146,11 +152,8 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(result.stderr, "")
 
     def test_one_id_one_version_one_licence(self):
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(self.path("usr/share/applications/{id}.desktop"))
-        self.assertEqual((entry["Desktop Entry"]["Exec"], entry["Desktop Entry"]["Icon"]),
-                         ("tavrenel", DESKTOP_ID))
+        entry = self.desktop_entry()
+        self.assertEqual((entry["Exec"], entry["Icon"]), ("tavrenel", DESKTOP_ID))
         metainfo = ElementTree.parse(self.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
         self.assertEqual(metainfo.findtext("id"), DESKTOP_ID)
         self.assertEqual(metainfo.findtext("launchable"), DESKTOP_ID + ".desktop")
@@ -164,10 +167,7 @@ class DebianPackage(unittest.TestCase):
         """A desktop tells from the window alone which entry it belongs to: on
         X11 by its class, on Wayland by its id. A launcher's start-up
         notification, and with it the busy cursor, ends when the window shows."""
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(self.path("usr/share/applications/{id}.desktop"))
-        entry = entry["Desktop Entry"]
+        entry = self.desktop_entry()
         program = self.path("usr/games/tavrenel")
         with XDesktop():
             launcher = StartupNotification()

@@ -41,8 +41,9 @@ class WindowTest(unittest.TestCase):
     def assertTicksFor(self, seconds, upper):
         """The score counts a tick every 100 ms of the game's length. The game
         is seen to end up to a tick or so late, and ends between two ticks."""
-        self.assertLessEqual(int(self.game.text("time")), upper * 10 + 1)
-        self.assertGreaterEqual(int(self.game.text("time")), seconds * 10 - 3)
+        score = int(self.game.text("time"))
+        self.assertLessEqual(score, upper * 10 + 1)
+        self.assertGreaterEqual(score, seconds * 10 - 3)
 
     def start_long_game(self):
         """Nests a few hundred waits, then lets the innermost one run out: the
