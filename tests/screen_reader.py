@@ -27,7 +27,7 @@ ORCA_SETTINGS = {"general": {"enableKeyEcho": False},
                                           "pronunciations": {}, "keybindings": {}}},
                  "pronunciations": {}, "keybindings": {}}
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*)?$")
-READY = "SPEECH OUTPUT: 'Screen reader on.'"  # once it listens to the desktop
+READY = "Screen reader on."  # once it listens to the desktop
 
 
 class ScreenReader:
@@ -51,7 +51,7 @@ class ScreenReader:
         # Python line-buffers a file that it opens on a terminal.
         master, self.slave = pty.openpty()
         tty.setraw(self.slave)
-        self.lines = []
+        self.spoken = []
         self.changed = threading.Condition()
         self.orca = subprocess.Popen(
             ["orca", "-u", prefs, "--debug-file", os.ttyname(self.slave)],
@@ -59,7 +59,7 @@ class ScreenReader:
                      GSETTINGS_BACKEND="memory"),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         threading.Thread(target=self._read, args=(master,), daemon=True).start()
-        self._wait(lambda: any(READY in line for line in self.lines), 120, "Orca to start")
+        self._wait(lambda: READY in self.spoken, 120, lambda: "Orca to start")
         return self
 
     def __exit__(self, *exc):
@@ -82,30 +82,34 @@ class ScreenReader:
                 break
             pending += chunk
             *complete, pending = pending.split(b"\n")
-            with self.changed:
-                self.lines += [line.decode("utf-8", "replace") for line in complete]
-                self.changed.notify_all()
+            # Only what is spoken: the debug output runs to many lines an event.
+            texts = [m.group(1) for line in complete
+                     if (m := SPOKEN.search(line.decode("utf-8", "replace")))]
+            if texts:
+                with self.changed:
+                    self.spoken += texts
+                    self.changed.notify_all()
 
     def _wait(self, test, timeout, what):
         with self.changed:
             if not self.changed.wait_for(test, timeout):
-                raise AssertionError(f"timed out waiting for {what}")
+                raise AssertionError(f"timed out waiting for {what()}")
 
     def mark(self):
         """Where what is spoken from now on begins."""
         with self.changed:
-            return len(self.lines)
+            return len(self.spoken)
 
     def said(self, since):
         """All Orca has said since `since`, as one text: Orca versions part
         the same speech in different places."""
         with self.changed:
-            return " ".join(m.group(1) for line in self.lines[since:]
-                            if (m := SPOKEN.search(line)))
+            return " ".join(self.spoken[since:])
 
     def wait_until_said(self, *texts, since, timeout=60):
         """Waits until Orca has said all of `texts`; returns all it said since `since`."""
-        self._wait(lambda: all(text in self.said(since) for text in texts), timeout, repr(texts))
+        self._wait(lambda: all(text in self.said(since) for text in texts), timeout,
+                   lambda: f"{texts!r}; Orca said {self.said(since)!r}")
         return self.said(since)
 
 
