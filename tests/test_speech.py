@@ -57,7 +57,11 @@ class Speech(unittest.TestCase):
         since = orca.mark()
         # Hundreds of nested waits: the enclosing ones run out one by one long after.
         self.game.click("cmdGo", times=300)
-        orca.wait_until_said("Clear Score", MESSAGE, since=since)
+        # The end of the game, once Orca has presented all of it. Orca 43 says
+        # the message before the focus, but a burst of clicks this fast can
+        # flood its event queue, and in a flood it drops all but the focus.
+        end = ("Clear Score", MESSAGE) if FOCUS_FIRST else ("Clear Score",)
+        orca.wait_until_said(*end, since=since)
         since = orca.mark()
         self.game.click("cmdClear")
         # Once, without the score, which Clear Score emptied.
