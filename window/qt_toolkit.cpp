@@ -28,14 +28,15 @@ void QtToolkit::setCaption(Label which, const std::string &text)
     const bool shown = !caption.trimmed().isEmpty();
     if (which != Label::lblStatus || shown == shownBefore)
         return;
+    if (!shown) {
+        target->setAccessibleDescription(QString());
+        return;
+    }
     // A message appears where there was none: a screen reader says it at
     // once, with the score, before whatever takes the focus next.
     const QString score = controls.time->text();
-    if (!shown)
-        target->setAccessibleDescription(QString());
-    else
-        Accessibility::announce(target, score.isEmpty() ? QString()
-                                    : controls.Label1->text() + ' ' + score + '.');
+    Accessibility::announce(target, score.isEmpty() ? QString()
+                                : controls.Label1->text() + ' ' + score + '.');
 }
 
 void QtToolkit::setEnabled(Button which, bool enabled)
