@@ -185,14 +185,12 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "Wayland...\n");
     wayland.select(x11);
     const Measured onWayland = measure(program, bareWindow);
-    const std::array<const Measured *, 2> both{&onX11, &onWayland};
 
     // The same cells on each platform, from its own figures.
-    const auto cells = [&both](auto cellsOf) {
-        return std::array<Cells, 2>{cellsOf(*both[0]), cellsOf(*both[1])};
+    const auto line = [&onX11, &onWayland](const char *what, auto cellsOf,
+                                           const char *target = "") {
+        row(what, cellsOf(onX11), cellsOf(onWayland), target);
     };
-    const auto line = [](const char *what, const std::array<Cells, 2> &cells,
-                         const char *target = "") { row(what, cells[0], cells[1], target); };
 
     std::printf("Machine: %s\n\n", machine().c_str());
     // Each platform's heading over its three columns.
@@ -204,48 +202,48 @@ int main(int argc, char *argv[])
     };
     std::printf("%-34s%s  %s\n", "", over(x11.heading).c_str(), over(wayland.heading).c_str());
     row("", {"Tavrenel", "bare Qt", "ratio"}, {"Tavrenel", "bare Qt", "ratio"}, "target");
-    line("one pass of event processing", cells([](const Measured &m) {
+    line("one pass of event processing", [](const Measured &m) {
         return Cells{number(figure(m.passes, "wait_ms") / 99.999, 3, " us"),
                      number(figure(m.passes, "bare_wait_ms") / 99.999, 3, " us"),
                      number(m.passRatio(), 3)};
-    }), "ratio at most 1.05");
-    line("one wait of 99,999 passes", cells([](const Measured &m) {
+    }, "ratio at most 1.05");
+    line("one wait of 99,999 passes", [](const Measured &m) {
         return Cells{number(figure(m.passes, "wait_ms"), 1, " ms"),
                      number(figure(m.passes, "bare_wait_ms"), 1, " ms"), ""};
-    }));
-    line("start until the first frame", cells([](const Measured &m) {
+    });
+    line("start until the first frame", [](const Measured &m) {
         return Cells{number(m.startupMs, 1, " ms"), number(m.bareStartupMs, 1, " ms"),
                      number(m.startupRatio(), 3)};
-    }), "ratio at most 1.1 (medians of 15)");
-    line("stack per nested wait", cells([](const Measured &m) {
+    }, "ratio at most 1.1 (medians of 15)");
+    line("stack per nested wait", [](const Measured &m) {
         return Cells{number(figure(m.depth.figures, "stack_per_level_bytes"), 0, " B"), "", ""};
-    }));
-    line("deepest nesting without a crash", cells([](const Measured &m) {
+    });
+    line("deepest nesting without a crash", [](const Measured &m) {
         return Cells{number(m.maxDepth(), 0, " waits"), "", ""};
-    }), "at least 100,000");
+    }, "at least 100,000");
     for (const char *level : {"1000", "10000", "100000"}) {
         const std::string name = std::string("rss_mib_at_") + level;
         const std::string what = std::string("resident memory at ") + level + " waits";
-        line(what.c_str(), cells([&name](const Measured &m) {
+        line(what.c_str(), [&name](const Measured &m) {
             return Cells{number(figure(m.depth.figures, name), 1, " MiB"), "", ""};
-        }));
+        });
     }
-    line("Exit at the deepest nesting", cells([](const Measured &m) {
+    line("Exit at the deepest nesting", [](const Measured &m) {
         return Cells{"exit code " + std::to_string(m.depth.exitCode), "", ""};
-    }), "0");
-    line("ticks in 60 s of one game", cells([](const Measured &m) {
+    }, "0");
+    line("ticks in 60 s of one game", [](const Measured &m) {
         return Cells{number(figure(m.ticks, "ticks_60s"), 0), "", ""};
-    }), "600, within 1");
-    line("  clicks on Go in those 60 s", cells([](const Measured &m) {
+    }, "600, within 1");
+    line("  clicks on Go in those 60 s", [](const Measured &m) {
         return Cells{number(figure(m.ticks, "clicks_60s"), 0), "",
                      figure(m.ticks, "game_ended_early") ? "ended!" : ""};
-    }), "the game never ends early");
-    line("idle: processor time in 5 s", cells([](const Measured &m) {
+    }, "the game never ends early");
+    line("idle: processor time in 5 s", [](const Measured &m) {
         return Cells{number(m.idle.cpuSeconds, 2, " s"), "", ""};
-    }), "0.00");
-    line("idle: resident memory", cells([](const Measured &m) {
+    }, "0.00");
+    line("idle: resident memory", [](const Measured &m) {
         return Cells{number(m.idle.residentMiB, 1, " MiB"), "", ""};
-    }));
+    });
 
     // Each figure, then its twin on Wayland.
     struct Named {
