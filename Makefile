@@ -35,7 +35,7 @@ test-sanitizers:
 		CMAKE_OPTIONS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON"
 
 test-debian13:
-	tools/in-debian13 make test
+	tools/in-debian trixie make test
 
 bench:
 	tools/install-deps test
