@@ -152,9 +152,9 @@ class Heard:
 class Game:
     """One run of the program, with its accessible window and controls."""
 
-    def __init__(self, program, stderr=subprocess.DEVNULL, **environment):
+    def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), **environment):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment)
-        self.process = subprocess.Popen([program], env=env, stderr=stderr)
+        self.process = subprocess.Popen([program, *arguments], env=env, stderr=stderr)
         self.frame = wait_for(self._frame, timeout=20, what="the window on the accessibility bus")
         self.controls = dict(zip(CONTROLS, self.frame))
 
@@ -293,10 +293,15 @@ class XGame(Game):
         super().__init__(program, **environment)
         self.window = find_window(self.process.pid)
 
-    def size(self):
-        out = subprocess.run(["xdotool", "getwindowgeometry", self.window],
+    def geometry(self):
+        """The window's place on the screen and its size."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window],
                              check=True, capture_output=True, text=True).stdout
-        return tuple(int(n) for n in out.split("Geometry:")[1].split()[0].split("x"))
+        values = dict(line.split("=") for line in out.split())
+        return tuple(int(values[name]) for name in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def size(self):
+        return self.geometry()[2:]
 
     def title(self):
         return subprocess.run(["xdotool", "getwindowname", self.window],

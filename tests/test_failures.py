@@ -1,6 +1,7 @@
-"""How the program fails where it cannot start or go on, for want of a
-display or of memory for its stack: one line on standard error, exit code 1,
-nothing left running.
+"""What the program answers before it needs a display (--help, --version, a
+mistake on its command line), and how it fails where it cannot start or go
+on, for want of a display or of memory for its stack: one line on standard
+error, exit code 1, nothing left running.
 Usage: python3 test_failures.py path/to/tavrenel"""
 import os
 import resource
@@ -23,6 +24,38 @@ def built_with_address_sanitizer():
     return "libasan" in needed
 
 
+def without_display():
+    return {name: value for name, value in os.environ.items()
+            if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+
+class CommandLine(unittest.TestCase):
+    CASES = [
+        # arguments, exit code, what standard output holds, what standard error says
+        (["--help"], 0, "Usage: ", ""),
+        (["-h"], 0, "  -v, --version ", ""),
+        (["--version"], 0, "tavrenel 1.00\n", ""),
+        (["-style", "fusion", "--no-such-option"], 1, "", "tavrenel: Unknown option 'no-such-option'.\n"),
+        (["-x"], 1, "", "tavrenel: Unknown option 'x'.\n"),
+        (["extra"], 1, "", "tavrenel: unexpected argument 'extra'; the game takes none.\n"),
+    ]
+
+    def test_answered_without_a_display(self):
+        for arguments, code, says, complains in self.CASES:
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([PROGRAM, *arguments], env=without_display(),
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(result.returncode, code, result.stderr)
+                self.assertIn(says, result.stdout)
+                self.assertEqual(result.stderr, complains)
+
+    def test_help_lists_every_option_of_the_game(self):
+        said = subprocess.run([PROGRAM, "--help"], env=without_display(), capture_output=True,
+                              text=True, check=True).stdout
+        options = [line.split()[:2] for line in said.splitlines() if line.startswith("  -")]
+        self.assertEqual(options, [["-h,", "--help"], ["-v,", "--version"]])
+
+
 class CannotStartOrGoOn(unittest.TestCase):
     CASES = [
         # environment, what the one line says
@@ -42,8 +75,7 @@ class CannotStartOrGoOn(unittest.TestCase):
     def test_one_line_and_exit_code_one(self):
         for case, says in self.CASES:
             with self.subTest(case=case), tempfile.TemporaryDirectory() as runtime_dir:
-                env = {name: value for name, value in os.environ.items()
-                       if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+                env = without_display()
                 env["XDG_RUNTIME_DIR"] = runtime_dir
                 if case == X_SERVER_GOES_AWAY:
                     code, stderr = self.run_until_the_server_goes_away(env)

@@ -85,6 +85,11 @@ class AtStart(WindowTest):
         self.game.key("space")
         self.assertEndsAtOnce()
 
+    def test_qt_options_on_the_command_line_reach_qt(self):
+        placed = XGame(PROGRAM, arguments=["-qwindowgeometry", "+123+45", "-style", "fusion"])
+        self.addCleanup(placed.stop)
+        self.assertEqual(placed.geometry(), (123, 45, 322, 213))
+
     def test_twice_the_size_at_scale_factor_two(self):
         scaled = XGame(PROGRAM, QT_SCALE_FACTOR="2")
         self.addCleanup(scaled.stop)

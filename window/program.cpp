@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "accessibility.h"
+#include "command_line.h"
 #include "game_stack.h"
 #include "main_window.h"
 #include "startup_messages.h"
@@ -15,6 +16,8 @@
 
 int runProgram(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         std::fputs("tavrenel: the game needs a graphical display, and neither DISPLAY nor "
                    "WAYLAND_DISPLAY is set.\n", stderr);
