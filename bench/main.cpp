@@ -102,10 +102,12 @@ struct Measured {
     double startupMs;
     double bareStartupMs;
     ProcessFigures::Idle idle;
+    ProcessFigures::Idle bareIdle;
     Figures ticks;
 
     double passRatio() const { return figure(passes, "wait_ms") / figure(passes, "bare_wait_ms"); }
     double startupRatio() const { return startupMs / bareStartupMs; }
+    double idleMemoryRatio() const { return idle.residentMiB / bareIdle.residentMiB; }
     // Should the nesting crash, the deepest level it reported stands.
     double maxDepth() const
     {
@@ -132,6 +134,7 @@ Measured measure(const std::string &program, const std::string &bareWindow)
     measured.bareStartupMs = Readings::median(bareStartup);
     std::fprintf(stderr, "  idle...\n");
     measured.idle = ProcessFigures::idle(program, 5);
+    measured.bareIdle = ProcessFigures::idle(bareWindow, 5);
     std::fprintf(stderr, "  one game of 60 s...\n");
     measured.ticks = runMode("--ticks").figures;
     return measured;
@@ -214,7 +217,7 @@ int main(int argc, char *argv[])
     line("start until the first frame", [](const Measured &m) {
         return Cells{number(m.startupMs, 1, " ms"), number(m.bareStartupMs, 1, " ms"),
                      number(m.startupRatio(), 3)};
-    }, "ratio at most 1.1 (medians of 15)");
+    }, "ratio at most 1.1, on Wayland 0.7 (medians of 15)");
     line("stack per nested wait", [](const Measured &m) {
         return Cells{number(figure(m.depth.figures, "stack_per_level_bytes"), 0, " B"), "", ""};
     });
@@ -242,8 +245,12 @@ int main(int argc, char *argv[])
         return Cells{number(m.idle.cpuSeconds, 2, " s"), "", ""};
     }, "0.00");
     line("idle: resident memory", [](const Measured &m) {
-        return Cells{number(m.idle.residentMiB, 1, " MiB"), "", ""};
+        return Cells{number(m.idle.residentMiB, 1, " MiB"), number(m.bareIdle.residentMiB, 1, " MiB"),
+                     number(m.idleMemoryRatio(), 3)};
     });
+    const double waylandToX11 = onWayland.idle.residentMiB / onX11.idle.residentMiB;
+    row("idle: memory, Wayland to X11", {"", "", ""}, {number(waylandToX11, 3), "", ""},
+        "at most 1.1");
 
     // Each figure, then its twin on Wayland.
     struct Named {
@@ -260,6 +267,7 @@ int main(int argc, char *argv[])
         {"startup_ratio", [](const Measured &m) { return m.startupRatio(); }, 3},
         {"idle_cpu_s", [](const Measured &m) { return m.idle.cpuSeconds; }, 2},
         {"idle_rss_mib", [](const Measured &m) { return m.idle.residentMiB; }, 1},
+        {"idle_rss_ratio", [](const Measured &m) { return m.idleMemoryRatio(); }, 3},
     };
     std::printf("\n");
     for (const Named &figure : named) {
@@ -267,5 +275,6 @@ int main(int argc, char *argv[])
         std::printf("%s%s: %.*f\n", figure.name, wayland.suffix, figure.decimals,
                     figure.value(onWayland));
     }
+    std::printf("idle_rss_wayland_to_x11: %.3f\n", waylandToX11);
     return 0;
 }

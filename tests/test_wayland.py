@@ -1,6 +1,7 @@
 """The built program on Wayland with no X display at all: a headless Weston,
 input through the accessibility bus's actions and output read back from it.
 Usage: dbus-run-session -- python3 test_wayland.py path/to/tavrenel"""
+import re
 import sys
 import tempfile
 import time
@@ -11,6 +12,25 @@ import pyatspi
 from desktop import AT_START, MESSAGE, Game, Heard, WaylandDesktop, wait_for
 
 PROGRAM = None
+# A GL driver, as opposed to the dispatch libraries (libEGL.so.1, libOpenGL.so.0,
+# libGLdispatch.so.0), which Qt links on every platform and which load nothing
+# by themselves: Mesa's and the vendors' EGL and GLX, DRI and Gallium drivers,
+# LLVM for the software ones, NVIDIA's.
+GL_DRIVER = re.compile(r"/lib(?:EGL|GLX)_\w+\.so|_dri\.so|/libgallium|/libLLVM|/libnvidia")
+
+
+def mapped_files(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        return {line.split()[5] for line in maps if len(line.split()) > 5}
+
+
+def qt_version(files):
+    """The version of the Qt Wayland client library among a process's files."""
+    for path in files:
+        found = re.search(r"libQt6WaylandClient\.so\.(\d+)\.(\d+)", path)
+        if found:
+            return tuple(int(part) for part in found.groups())
+    return None
 
 
 def setUpModule():
@@ -41,6 +61,16 @@ class OnWayland(unittest.TestCase):
         requests = protocol.read()
         self.assertIn("set_min_size(322, 213)", requests)
         self.assertIn("set_max_size(322, 213)", requests)
+
+    def test_no_gl_driver_is_loaded(self):
+        """The window is drawn into shared memory by Qt's raster engine: a GL
+        driver would only cost tens of MiB, loaded at start-up."""
+        self.start()
+        files = mapped_files(self.game.process.pid)
+        if qt_version(files) < (6, 5):
+            self.skipTest("Qt before 6.5 loads an EGL driver for any window whose title bar "
+                          "it draws itself, as on Weston and GNOME")
+        self.assertEqual(sorted(path for path in files if GL_DRIVER.search(path)), [])
 
     def test_one_press_on_go_ends_in_the_message(self):
         self.start()
