@@ -4,6 +4,7 @@
 # make test-sanitizers  runs every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
+# make test-package  checks the package as Debian's QA does, in fresh Debian 12 and 13 roots
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
@@ -11,7 +12,7 @@ PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
 JOBS := $(shell nproc)
 
-.PHONY: build run test test-debian13 test-sanitizers bench deb screenshot install clean
+.PHONY: build run test test-debian13 test-sanitizers test-package bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -36,6 +37,11 @@ test-sanitizers:
 
 test-debian13:
 	tools/in-debian trixie make test
+
+# Needs root: it installs and purges the package, each time in a throwaway root.
+test-package:
+	tools/in-debian bookworm tools/check-package
+	tools/in-debian trixie tools/check-package
 
 bench:
 	tools/install-deps test
