@@ -3,6 +3,7 @@
 #include "game_control.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 
@@ -21,8 +22,11 @@
 
 namespace {
 
-// About four times what a nested wait takes, with room for the innermost one's work.
-const std::size_t stackPerWait = 16 * 1024;
+// About four times what a nested wait takes, with room for the innermost
+// one's work. Its frames are mostly pointers and saved registers, and halve
+// with them on a 32-bit processor, where the whole stack must leave room in
+// 3 GiB of addresses for the program and Qt.
+const std::size_t stackPerWait = sizeof(void *) * 2048;
 
 // The code that runs on the game's stack is mostly Qt's and libc's; none of it
 // probes its frames, and the largest take about 100 KiB. An overflow must fault
@@ -86,7 +90,11 @@ const std::size_t GameStack::gameSize = GameControl::maxPendingWaits * stackPerW
 int GameStack::run(const std::function<int()> &body, std::size_t size)
 {
     // The guard is reserved with the stack, right below it, so that nothing
-    // else can be mapped there.
+    // else can be mapped there. Their sum must not wrap round a 32-bit size.
+    if (size > SIZE_MAX - guardSize) {
+        errno = ENOMEM;
+        fail("cannot reserve the game's stack");
+    }
     void *area = mmap(nullptr, guardSize + size, PROT_NONE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (area == MAP_FAILED)
