@@ -22,11 +22,10 @@
 
 namespace {
 
-// About four times what a nested wait takes, with room for the innermost
-// one's work. Its frames are mostly pointers and saved registers, and halve
-// with them on a 32-bit processor, where the whole stack must leave room in
-// 3 GiB of addresses for the program and Qt.
-const std::size_t stackPerWait = sizeof(void *) * 2048;
+// A nested wait takes about 3.5 KiB, on amd64 and armhf alike. Four times
+// that leaves room for the innermost one's work; a 32-bit process, whose
+// 3 GiB of addresses must hold the program and Qt too, gets twice that.
+const std::size_t stackPerWait = sizeof(void *) == 8 ? 16 * 1024 : 8 * 1024;
 
 // The code that runs on the game's stack is mostly Qt's and libc's; none of it
 // probes its frames, and the largest take about 100 KiB. An overflow must fault
