@@ -1,6 +1,8 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
 # make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
+# make test-arch [ARCH=arm64]  builds and runs the tests that hold under emulation in a fresh
+#             Debian 13 root of another architecture (armhf, ...), through qemu-user
 # make test-sanitizers  runs every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
@@ -11,8 +13,9 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
 JOBS := $(shell nproc)
+ARCH ?= arm64
 
-.PHONY: build run test test-debian13 test-sanitizers test-package bench deb screenshot install clean
+.PHONY: build run test test-debian13 test-arch test-emulated test-sanitizers test-package bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -42,6 +45,16 @@ test-debian13:
 test-package:
 	tools/in-debian bookworm tools/check-package
 	tools/in-debian trixie tools/check-package
+
+test-arch:
+	tools/in-debian trixie:$(ARCH) make test-emulated
+
+# What test-arch runs inside the root: only what holds, and is built, under emulation.
+test-emulated:
+	tools/install-deps emulated
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target emulated
+	ctest --test-dir $(BUILD_DIR) -L emulated --output-on-failure
 
 bench:
 	tools/install-deps test

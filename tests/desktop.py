@@ -27,12 +27,27 @@ AT_START = {
 }
 
 
-def wait_for(condition, timeout=10.0, what="condition"):
+def cpu_seconds(pid):
+    """The processor time process `pid` has taken so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for(condition, timeout=10.0, what="condition", working=None):
+    """Waits until condition() is true. The allowance grows by the processor
+    time the process `working` takes meanwhile, if given: work that lasts
+    longer on a slower or emulated processor is given that longer."""
     deadline = time.monotonic() + timeout
+    worked = cpu_seconds(working) if working else 0
     while True:
         value = condition()
         if value:
             return value
+        if working:
+            so_far = cpu_seconds(working)
+            deadline += so_far - worked
+            worked = so_far
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(0.02)
@@ -155,7 +170,8 @@ class Game:
     def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), **environment):
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment)
         self.process = subprocess.Popen([program, *arguments], env=env, stderr=stderr)
-        self.frame = wait_for(self._frame, timeout=20, what="the window on the accessibility bus")
+        self.frame = wait_for(self._frame, timeout=20, what="the window on the accessibility bus",
+                              working=self.process.pid)
         self.controls = dict(zip(CONTROLS, self.frame))
 
     def _frame(self):
@@ -206,13 +222,9 @@ class Game:
     def busy(self, seconds=0.5):
         """Whether the program keeps the processor busy, as a pending wait does,
         though it may share its core; a program waiting for events takes none."""
-        def cpu_seconds():
-            with open(f"/proc/{self.process.pid}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-        before = cpu_seconds()
+        before = cpu_seconds(self.process.pid)
         time.sleep(seconds)
-        return cpu_seconds() - before > seconds / 5
+        return cpu_seconds(self.process.pid) - before > seconds / 5
 
     # The player's input, as an assistive technology gives it.
     def press(self, control):

@@ -26,12 +26,13 @@ def hardening_not_found():
         # It looks for the probes of frames larger than a page, and the game has none.
         "Stack clash protection": "unknown, no -fstack-clash-protection instructions found",
     }
-    if not start_files_mark_control_flow_protection():
-        not_found["Control flow integrity"] = "no, not found!"
-    if run("dpkg", "--print-architecture", check=True).stdout.strip() != "arm64":
-        # Pointer authentication and branch targets are arm64's; Debian 13's
-        # hardening-check reports them elsewhere too.
-        not_found["Branch Protection"] = "no, not found!"
+    # The linker marks a program protected only where every object it links
+    # is, the C library's start files too. Debian 13's hardening-check asks
+    # for arm64's branch protection on every processor.
+    start_files_carry = processor_features(start_file())
+    for feature, mark in (("Control flow integrity", "IBT"), ("Branch Protection", "BTI")):
+        if mark not in start_files_carry:
+            not_found[feature] = "no, not found!"
     return not_found
 
 
@@ -45,11 +46,17 @@ def owner(path):
                check=True).stdout.split(":")[0]
 
 
-def start_files_mark_control_flow_protection():
-    """Whether the C library's start files carry the x86 IBT property: the
-    linker marks a program protected only where every object it links does."""
-    start_file = run("gcc", "-print-file-name=Scrt1.o", check=True).stdout.strip()
-    return "IBT" in run("readelf", "--notes", start_file, check=True).stdout
+def start_file():
+    """The C library's start file that every program links first."""
+    return run("gcc", "-print-file-name=Scrt1.o", check=True).stdout.strip()
+
+
+def processor_features(path):
+    """The protections an ELF file says its code has (x86's IBT and SHSTK,
+    arm64's BTI and PAC), from its property notes."""
+    notes = run("readelf", "--notes", path, check=True).stdout
+    return {feature.strip() for line in notes.splitlines() if " feature: " in line
+            for feature in line.split(" feature: ", 1)[1].split(",")}
 
 
 def executables_under(root):
@@ -235,6 +242,13 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual({feature: found for feature, found in features.items()
                                   if not found.startswith("yes")
                                   and not_found.get(feature) != found}, {}, said)
+
+
+class BuiltProgram(unittest.TestCase):
+    def test_it_has_every_protection_the_start_files_have(self):
+        program = os.path.join(BUILD_DIR, "tavrenel")
+        self.assertLessEqual(processor_features(start_file()), processor_features(program),
+                             run("readelf", "--notes", program).stdout)
 
 
 class ReproduciblePackage(unittest.TestCase):

@@ -142,13 +142,17 @@ class AccessibilityBus(WindowTest):
 
 
 class Games(WindowTest):
-    def test_one_click_ends_in_the_message(self):
+    def test_one_click_ends_in_the_message_and_exit_ends_the_program(self):
         self.game.click("cmdGo")
-        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the message")
+        # However long the one wait lasts here: emulated, it takes many seconds.
+        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the message",
+                 working=self.game.process.pid)
         wait_for(lambda: not self.game.enabled("cmdGo"), what="Go to be disabled")
         self.assertTrue(self.game.enabled("cmdClear"))
         self.assertTrue(self.game.enabled("cmdExit"))
         self.assertFalse(self.game.busy())
+        self.game.click("cmdExit")
+        self.assertEndsAtOnce()
 
     def test_exit_while_waits_are_pending(self):
         self.start_long_game()

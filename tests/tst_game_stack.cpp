@@ -6,9 +6,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <string>
 #include <system_error>
 
 #include <sys/wait.h>
@@ -23,38 +20,18 @@ const std::size_t testStack = 1 << 20;
 
 enum Fault { inTheGuard = 10, elsewhere = 11 };
 
-std::uintptr_t guardLow;
-std::uintptr_t guardHigh;
+// Where the test's stack ends. Its top is the end of the page that holds the
+// body's first local: nothing larger than a page lies above that.
+std::uintptr_t stackBottom;
 
-// The mapping right below the one that holds `address`, if nothing may touch it.
-void findGuardBelow(std::uintptr_t address)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::uintptr_t previousLow = 0;
-    std::uintptr_t previousHigh = 0;
-    std::string previousAccess;
-    for (std::string line; std::getline(maps, line);) {
-        std::uintptr_t low = 0;
-        std::uintptr_t high = 0;
-        char access[5] = {};
-        std::sscanf(line.c_str(), "%lx-%lx %4s", &low, &high, access);
-        if (low <= address && address < high) {
-            if (previousHigh == low && previousAccess == "---p") {
-                guardLow = previousLow;
-                guardHigh = previousHigh;
-            }
-            return;
-        }
-        previousLow = low;
-        previousHigh = high;
-        previousAccess = access;
-    }
-}
-
+// The first write past the end lands within a frame of it, in memory that is
+// mapped but may not be touched: the guard. (Not read from /proc/self/maps,
+// which is empty under qemu-user; the kind of fault tells unmapped memory apart.)
 void onFault(int, siginfo_t *info, void *)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    _exit(guardLow <= address && address < guardHigh ? inTheGuard : elsewhere);
+    const bool belowTheEnd = address < stackBottom && stackBottom - address <= 2 * largestFrame;
+    _exit(info->si_code == SEGV_ACCERR && belowTheEnd ? inTheGuard : elsewhere);
 }
 
 // Writes only the far end of each frame, as an unprobed frame may: the first
@@ -74,6 +51,7 @@ class TestGameStack : public QObject
 
 private slots:
     void theBodyRunsOnTheStackItWasGiven();
+    void aStackThatCannotBeHadIsReported_data();
     void aStackThatCannotBeHadIsReported();
     void runningPastTheEndFaultsInTheGuard();
 };
@@ -88,11 +66,20 @@ void TestGameStack::theBodyRunsOnTheStackItWasGiven()
     QCOMPARE(result, 42);
 }
 
+void TestGameStack::aStackThatCannotBeHadIsReported_data()
+{
+    QTest::addColumn<std::size_t>("size");
+    // Of any width of address space, whatever is mapped in it already.
+    QTest::newRow("15/16 of all addresses") << SIZE_MAX / 16 * 15;
+    QTest::newRow("wraps round with the guard") << SIZE_MAX;
+}
+
 void TestGameStack::aStackThatCannotBeHadIsReported()
 {
+    QFETCH(std::size_t, size);
     bool ran = false;
     try {
-        GameStack::run([&ran] { return ran = true; }, std::size_t(1) << 62);
+        GameStack::run([&ran] { return ran = true; }, size);
         QFAIL("no error");
     } catch (const std::system_error &error) {
         QCOMPARE(error.what(), "cannot reserve the game's stack: Cannot allocate memory");
@@ -113,7 +100,8 @@ void TestGameStack::runningPastTheEndFaultsInTheGuard()
         sigaction(SIGSEGV, &action, nullptr);
         GameStack::run([] {
             const char local = 0;
-            findGuardBelow(reinterpret_cast<std::uintptr_t>(&local));
+            const std::uintptr_t page = sysconf(_SC_PAGESIZE);
+            stackBottom = (reinterpret_cast<std::uintptr_t>(&local) | (page - 1)) + 1 - testStack;
             return descend(0);
         }, testStack);
         _exit(0);

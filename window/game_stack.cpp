@@ -3,6 +3,7 @@
 #include "game_control.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 
@@ -21,8 +22,10 @@
 
 namespace {
 
-// About four times what a nested wait takes, with room for the innermost one's work.
-const std::size_t stackPerWait = 16 * 1024;
+// A nested wait takes about 3.5 KiB, on amd64 and armhf alike. Four times
+// that leaves room for the innermost one's work; a 32-bit process, whose
+// 3 GiB of addresses must hold the program and Qt too, gets twice that.
+const std::size_t stackPerWait = sizeof(void *) == 8 ? 16 * 1024 : 8 * 1024;
 
 // The code that runs on the game's stack is mostly Qt's and libc's; none of it
 // probes its frames, and the largest take about 100 KiB. An overflow must fault
@@ -86,7 +89,11 @@ const std::size_t GameStack::gameSize = GameControl::maxPendingWaits * stackPerW
 int GameStack::run(const std::function<int()> &body, std::size_t size)
 {
     // The guard is reserved with the stack, right below it, so that nothing
-    // else can be mapped there.
+    // else can be mapped there. Their sum must not wrap round a 32-bit size.
+    if (size > SIZE_MAX - guardSize) {
+        errno = ENOMEM;
+        fail("cannot reserve the game's stack");
+    }
     void *area = mmap(nullptr, guardSize + size, PROT_NONE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (area == MAP_FAILED)
