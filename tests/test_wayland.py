@@ -51,8 +51,7 @@ class OnWayland(unittest.TestCase):
         self.assertEqual(self.game.title(), "Tavrenel")
         self.assertEqual(self.game.size(), (322, 213))
         self.assertEqual(self.game.controls_shown(), AT_START)
-        with open(f"/proc/{self.game.process.pid}/maps") as maps:
-            libraries = maps.read()
+        libraries = "\n".join(mapped_files(self.game.process.pid))
         self.assertIn("libqwayland", libraries)
         self.assertNotIn("libqxcb", libraries)
         # A fixed size: the compositor offers neither to resize nor to maximise it.

@@ -36,16 +36,16 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     const QCommandLineOption help({"h", "help"}, "Displays this help.");
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
-    for (const char *name : qtOptionsWithValue) {
-        QCommandLineOption option(name, QString(), "value");
+    // An empty value name makes a flag.
+    const auto addQtOption = [&parser](const char *name, const QString &valueName) {
+        QCommandLineOption option(name, QString(), valueName);
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
-    }
-    for (const char *name : qtFlags) {
-        QCommandLineOption option(name);
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    };
+    for (const char *name : qtOptionsWithValue)
+        addQtOption(name, "value");
+    for (const char *name : qtFlags)
+        addQtOption(name, QString());
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "tavrenel: %s\n", qPrintable(parser.errorText()));
