@@ -1,21 +1,32 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
 # make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
-# make test-arch [ARCH=arm64]  builds and runs the tests that hold under emulation in a fresh
-#             Debian 13 root of another architecture (armhf, ...), through qemu-user
+# make test HOST_ARCH=armhf  the same for another processor: Debian's cross compiler builds,
+#             qemu-user runs (make run HOST_ARCH=... too)
+# make test-arch [ARCH=arm64]  runs make test HOST_ARCH=$(ARCH) in a fresh Debian 13 root
 # make test-sanitizers  runs every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
 # make test-package  checks the package as Debian's QA does, in fresh Debian 12 and 13 roots
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
 MAKEFLAGS += --no-print-directory
-BUILD_DIR ?= build
+HOST_ARCH ?=
+BUILD_DIR ?= build$(if $(HOST_ARCH),-$(HOST_ARCH))
 PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
+ifneq ($(HOST_ARCH),)
+export TAVRENEL_HOST_ARCH := $(HOST_ARCH)
+CMAKE_OPTIONS += -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/debian-cross.cmake -DDEB_HOST_ARCH=$(HOST_ARCH)
+endif
+# qemu's own pointer authentication, not the architecture's reference cipher: the same
+# instructions and faults, emulated many times faster.
+ifeq ($(HOST_ARCH),arm64)
+export QEMU_CPU := max,pauth-impdef=on
+endif
 JOBS := $(shell nproc)
 ARCH ?= arm64
 
-.PHONY: build run test test-debian13 test-arch test-emulated test-sanitizers test-package bench deb screenshot install clean
+.PHONY: build run test test-debian13 test-arch test-sanitizers test-package bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -46,15 +57,10 @@ test-package:
 	tools/in-debian bookworm tools/check-package
 	tools/in-debian trixie tools/check-package
 
+# The root's programs hand the other processor's to this machine's qemu.
 test-arch:
-	tools/in-debian trixie:$(ARCH) make test-emulated
-
-# What test-arch runs inside the root: only what holds, and is built, under emulation.
-test-emulated:
-	tools/install-deps emulated
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target emulated
-	ctest --test-dir $(BUILD_DIR) -L emulated --output-on-failure
+	tools/install-deps emulation
+	tools/in-debian trixie make test HOST_ARCH=$(ARCH)
 
 bench:
 	tools/install-deps test

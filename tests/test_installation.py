@@ -46,9 +46,18 @@ def owner(path):
                check=True).stdout.split(":")[0]
 
 
+def host_architecture():
+    """The processor the game is built for: another's where it is cross-built."""
+    return (os.environ.get("TAVRENEL_HOST_ARCH")
+            or run("dpkg", "--print-architecture", check=True).stdout.strip())
+
+
 def start_file():
-    """The C library's start file that every program links first."""
-    return run("gcc", "-print-file-name=Scrt1.o", check=True).stdout.strip()
+    """The C library's start file that every program built for the game's
+    processor links first."""
+    gnu_type = run("dpkg-architecture", "--host-arch", host_architecture(),
+                   "--query", "DEB_HOST_GNU_TYPE", check=True).stdout.strip()
+    return run(f"{gnu_type}-gcc", "-print-file-name=Scrt1.o", check=True).stdout.strip()
 
 
 def processor_features(path):
@@ -80,8 +89,7 @@ class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         subprocess.run([os.path.join(SOURCE_DIR, "tools/build-deb"), BUILD_DIR], check=True)
-        architecture = run("dpkg", "--print-architecture", check=True).stdout.strip()
-        cls.deb = os.path.join(BUILD_DIR, f"tavrenel_{VERSION}-1_{architecture}.deb")
+        cls.deb = os.path.join(BUILD_DIR, f"tavrenel_{VERSION}-1_{host_architecture()}.deb")
         cls.unpacked = tempfile.TemporaryDirectory()
         cls.root = cls.unpacked.name
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
@@ -204,8 +212,9 @@ class DebianPackage(unittest.TestCase):
             self.assertIn(f'set_app_id("{DESKTOP_ID}")', requests())
 
     def test_apt_installs_what_the_game_loads(self):
-        # As on a system with nothing installed, with and without recommends:
-        # the packages that hold the font and the icon's plugin here come too.
+        # As on a system of the game's processor with nothing installed, with
+        # and without recommends: the packages that hold the font and the
+        # icon's plugin here come too.
         loaded = {owner(file) for file in (
             run("fc-match", "-f", "%{file}", "Liberation Sans", check=True).stdout,
             *glob.glob("/usr/lib/*/qt6/plugins/imageformats/libqsvg.so"))}
@@ -213,7 +222,8 @@ class DebianPackage(unittest.TestCase):
         for recommends in ("--no-install-recommends", "--install-recommends"):
             with self.subTest(recommends), tempfile.NamedTemporaryFile() as nothing_installed:
                 result = run("apt-get", "install", "--simulate", recommends,
-                             "-o", "Dir::State::status=" + nothing_installed.name, self.deb)
+                             "-o", "Dir::State::status=" + nothing_installed.name,
+                             "-o", "APT::Architecture=" + host_architecture(), self.deb)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 installs = {line.split()[1] for line in result.stdout.splitlines()
                             if line.startswith("Inst ")}
