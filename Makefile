@@ -3,7 +3,7 @@
 # make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
 # make test HOST_ARCH=armhf  the same for another processor: Debian's cross compiler builds,
 #             qemu-user runs (make run HOST_ARCH=... too)
-# make test-arch [ARCH=arm64]  runs make test HOST_ARCH=$(ARCH) in a fresh Debian 13 root
+# make test-arch [ARCH="arm64 armhf"]  runs make test HOST_ARCH=... for each, in one fresh Debian 13 root
 # make test-sanitizers  runs every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
@@ -60,7 +60,7 @@ test-package:
 # The root's programs hand the other processor's to this machine's qemu.
 test-arch:
 	tools/install-deps emulation
-	tools/in-debian trixie make test HOST_ARCH=$(ARCH)
+	tools/in-debian trixie sh -c 'for arch in $(ARCH); do make test HOST_ARCH=$$arch || exit; done'
 
 bench:
 	tools/install-deps test
