@@ -24,6 +24,14 @@ def built_with_address_sanitizer():
     return "libasan" in needed
 
 
+def emulated_32_bit():
+    """Whether the program is another processor's 32-bit one, run here through
+    qemu-user: its ELF header names another class and machine than this Python's."""
+    with open(PROGRAM, "rb") as program, open(sys.executable, "rb") as python:
+        header, own = program.read(20), python.read(20)
+    return header[18:] != own[18:] and header[4] == 1
+
+
 def without_display():
     return {name: value for name, value in os.environ.items()
             if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -89,6 +97,9 @@ class CannotStartOrGoOn(unittest.TestCase):
         limit = case.pop("address space", None)
         if limit and built_with_address_sanitizer():
             self.skipTest("AddressSanitizer needs far more address space than any limit leaves")
+        if limit and emulated_32_bit():
+            self.skipTest("qemu-user takes a 32-bit program's whole 4 GiB when it starts, and "
+                          "keeps the program's own limits from it: no limit reaches the game")
         env.update(case)
         result = subprocess.run(
             [PROGRAM], env=env, capture_output=True, text=True, timeout=20,
