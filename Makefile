@@ -3,7 +3,8 @@
 # make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
 # make test HOST_ARCH=armhf  the same for another processor: Debian's cross compiler builds,
 #             qemu-user runs (make run HOST_ARCH=... too)
-# make test-arch [ARCH="arm64 armhf"]  runs make test HOST_ARCH=... for each, in one fresh Debian 13 root
+# make test-arch [ARCH="arm64 armhf"]  runs make test HOST_ARCH=... for each, in one fresh Debian 13
+#             root (this machine's architecture among them is make test-debian13)
 # make test-sanitizers  runs every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
@@ -11,16 +12,18 @@
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
 MAKEFLAGS += --no-print-directory
 HOST_ARCH ?=
-BUILD_DIR ?= build$(if $(HOST_ARCH),-$(HOST_ARCH))
+# Another processor than this machine's, if HOST_ARCH names one.
+CROSS_ARCH := $(filter-out $(shell dpkg --print-architecture),$(HOST_ARCH))
+BUILD_DIR ?= build$(if $(CROSS_ARCH),-$(CROSS_ARCH))
 PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
-ifneq ($(HOST_ARCH),)
-export TAVRENEL_HOST_ARCH := $(HOST_ARCH)
-CMAKE_OPTIONS += -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/debian-cross.cmake -DDEB_HOST_ARCH=$(HOST_ARCH)
+ifneq ($(CROSS_ARCH),)
+export TAVRENEL_HOST_ARCH := $(CROSS_ARCH)
+CMAKE_OPTIONS += -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/debian-cross.cmake -DDEB_HOST_ARCH=$(CROSS_ARCH)
 endif
 # qemu's own pointer authentication, not the architecture's reference cipher: the same
 # instructions and faults, emulated many times faster.
-ifeq ($(HOST_ARCH),arm64)
+ifeq ($(CROSS_ARCH),arm64)
 export QEMU_CPU := max,pauth-impdef=on
 endif
 JOBS := $(shell nproc)
