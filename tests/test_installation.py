@@ -243,6 +243,23 @@ class DebianPackage(unittest.TestCase):
                 self.assertNotIn("RPATH", dynamic)
                 self.assertNotIn("RUNPATH", dynamic)
 
+    def test_the_package_depends_on_the_commit_alone(self):
+        """A clone of the same commit, in another place and with file dates
+        before the changelog's, gives the same bytes as the work tree's."""
+        if run("git", "-C", SOURCE_DIR, "status", "--porcelain", "--untracked-files=no",
+               check=True).stdout:
+            self.skipTest("the work tree has changes that a clone of its commit lacks")
+        with tempfile.TemporaryDirectory() as scratch:
+            source = os.path.join(scratch, "tavrenel")
+            subprocess.run(["git", "clone", "--quiet", SOURCE_DIR, source], check=True)
+            subprocess.run(["find", source, "-exec", "touch", "-h", "-d", "2001-01-01", "{}", "+"],
+                           check=True)
+            out = os.path.join(scratch, "out")
+            subprocess.run([os.path.join(source, "tools/build-deb"), out], check=True,
+                           stdout=subprocess.DEVNULL)
+            self.assertTrue(filecmp.cmp(os.path.join(out, os.path.basename(self.deb)), self.deb,
+                                        shallow=False))
+
     def test_the_program_people_run_is_hardened(self):
         not_found = hardening_not_found()
         for how, program in self.programs.items():
@@ -259,26 +276,6 @@ class BuiltProgram(unittest.TestCase):
         program = os.path.join(BUILD_DIR, "tavrenel")
         self.assertLessEqual(processor_features(start_file()), processor_features(program),
                              run("readelf", "--notes", program).stdout)
-
-
-class ReproduciblePackage(unittest.TestCase):
-    def test_the_package_depends_on_the_commit_alone(self):
-        """Two clones of the same commit, in other places and with file dates
-        before and after the changelog's, give the same bytes."""
-        with tempfile.TemporaryDirectory() as scratch:
-            debs = []
-            for clone, dated in (("early", "2001-01-01"), ("late", None)):
-                source = os.path.join(scratch, clone, "tavrenel")
-                subprocess.run(["git", "clone", "--quiet", SOURCE_DIR, source], check=True)
-                if dated:
-                    subprocess.run(["find", source, "-exec", "touch", "-h", "-d", dated, "{}", "+"],
-                                   check=True)
-                out = os.path.join(scratch, clone, "out")
-                subprocess.run([os.path.join(source, "tools/build-deb"), out], check=True,
-                               stdout=subprocess.DEVNULL)
-                debs += glob.glob(os.path.join(out, "*.deb"))
-            self.assertEqual(len(debs), 2)
-            self.assertTrue(filecmp.cmp(*debs, shallow=False))
 
 
 if __name__ == "__main__":
