@@ -5,7 +5,8 @@
 #             qemu-user runs (make run HOST_ARCH=... too)
 # make test-arch [ARCH="arm64 armhf"]  runs make test HOST_ARCH=... for each, in one fresh Debian 13
 #             root (this machine's architecture among them is make test-debian13)
-# make test-sanitizers  runs every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# make test-sanitizers  runs every test of the program on a build with AddressSanitizer and
+#             UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
 # make test-package  checks the package as Debian's QA does, in fresh Debian 12 and 13 roots
@@ -17,6 +18,7 @@ CROSS_ARCH := $(filter-out $(shell dpkg --print-architecture),$(HOST_ARCH))
 BUILD_DIR ?= build$(if $(CROSS_ARCH),-$(CROSS_ARCH))
 PREFIX ?= /usr/local
 CMAKE_OPTIONS ?=
+CTEST_OPTIONS ?=
 ifneq ($(CROSS_ARCH),)
 export TAVRENEL_HOST_ARCH := $(CROSS_ARCH)
 CMAKE_OPTIONS += -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/debian-cross.cmake -DDEB_HOST_ARCH=$(CROSS_ARCH)
@@ -42,15 +44,17 @@ run: build
 test:
 	tools/install-deps test
 	$(MAKE) build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure $(CTEST_OPTIONS)
 
-# Any report from a sanitizer fails the test it comes up in.
+# Any report from a sanitizer fails the test it comes up in. The installation test is left
+# out: the package it builds is make test's own, and a sanitized build is installed nowhere.
 test-sanitizers:
 	ASAN_OPTIONS=detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	$(MAKE) test BUILD_DIR=build-sanitize \
-		CMAKE_OPTIONS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON"
+		CMAKE_OPTIONS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON" \
+		CTEST_OPTIONS="--exclude-regex installation"
 
 test-debian13:
 	tools/in-debian trixie make test
