@@ -2,7 +2,7 @@
 mistake on its command line), and how it fails where it cannot start or go
 on, for want of a display or of memory for its stack: one line on standard
 error, exit code 1, nothing left running.
-Usage: python3 test_failures.py path/to/tavrenel"""
+Usage: python3 test_failures.py path/to/tavrenel version"""
 import os
 import resource
 import subprocess
@@ -12,7 +12,7 @@ import unittest
 
 from desktop import clicks, find_window, start_xvfb
 
-PROGRAM = None
+PROGRAM = VERSION = None
 X_SERVER_GOES_AWAY = "a live X server, killed in the middle of a game"
 # Far less address space than the game's stack takes, and enough for the rest.
 SMALL_ADDRESS_SPACE = 1 << 30
@@ -38,30 +38,72 @@ def without_display():
 
 
 class CommandLine(unittest.TestCase):
-    CASES = [
-        # arguments, exit code, what standard output holds, what standard error says
-        (["--help"], 0, "Usage: ", ""),
-        (["-h"], 0, "  -v, --version ", ""),
-        (["--version"], 0, "tavrenel 1.00\n", ""),
-        (["-style", "fusion", "--no-such-option"], 1, "", "tavrenel: Unknown option 'no-such-option'.\n"),
-        (["-x"], 1, "", "tavrenel: Unknown option 'x'.\n"),
-        (["extra"], 1, "", "tavrenel: unexpected argument 'extra'; the game takes none.\n"),
+    # Options of Qt's application classes, on any platform, and of its X11
+    # plugin: the game leaves each to Qt.
+    QT_OPTIONS = [
+        "-qwindowtitle", "T", "-qwindowgeometry", "200x100+0+0", "-qwindowicon", "none.png",
+        "-style", "fusion", "-style=fusion", "-stylesheet=/dev/null", "-reverse", "-session", "s",
+        "-platformtheme", "none", "-platformpluginpath", "/nonexistent",
+    ]
+    X11_OPTIONS = [
+        "-name", "tavrenel-test", "-title", "T", "-icon", "none.png", "-visual", "0x21",
+        "-nograb", "-dograb", "-geometry", "200x100",
+    ]
+    ANSWERED = [
+        # arguments, what standard output holds: each without a display
+        (["--help"], "Usage: "),
+        (["-h"], "  -v, --version "),
+        (["--version"], "tavrenel {version}\n"),
+        (["-style", "fusion", "--version"], "tavrenel {version}\n"),
+    ]
+    REFUSED = [
+        # arguments, what standard error says
+        (["--no-such-option"], "tavrenel: Unknown option 'no-such-option'.\n"),
+        (["-x"], "tavrenel: Unknown option 'x'.\n"),
+        (["extra"], "tavrenel: unexpected argument 'extra'; the game takes none.\n"),
+        ([*QT_OPTIONS, "--no-such-option"], "tavrenel: Unknown option 'no-such-option'.\n"),
     ]
 
+    def run_program(self, *arguments, env=None):
+        with tempfile.TemporaryDirectory() as runtime_dir:
+            env = env or without_display()
+            env["XDG_RUNTIME_DIR"] = runtime_dir
+            return subprocess.run([PROGRAM, *arguments], env=env, capture_output=True, text=True,
+                                  timeout=60)
+
     def test_answered_without_a_display(self):
-        for arguments, code, says, complains in self.CASES:
+        for arguments, says in self.ANSWERED:
             with self.subTest(arguments=arguments):
-                result = subprocess.run([PROGRAM, *arguments], env=without_display(),
-                                        capture_output=True, text=True, timeout=20)
-                self.assertEqual(result.returncode, code, result.stderr)
-                self.assertIn(says, result.stdout)
-                self.assertEqual(result.stderr, complains)
+                result = self.run_program(*arguments)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertIn(says.format(version=VERSION), result.stdout)
 
     def test_help_lists_every_option_of_the_game(self):
-        said = subprocess.run([PROGRAM, "--help"], env=without_display(), capture_output=True,
-                              text=True, check=True).stdout
+        said = self.run_program("--help").stdout
         options = [line.split()[:2] for line in said.splitlines() if line.startswith("  -")]
         self.assertEqual(options, [["-h,", "--help"], ["-v,", "--version"]])
+
+    def test_what_qt_leaves_is_refused_in_one_line(self):
+        """On the display that -platform names, in place of any in the
+        environment: Qt takes its own options, and the rest is refused."""
+        for arguments, complains in self.REFUSED:
+            with self.subTest(arguments=arguments):
+                result = self.run_program("-platform", "offscreen", *arguments)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (1, "", complains))
+
+    def test_the_x11_plugin_takes_its_options(self):
+        """-display alone names the X display; the X11 plugin takes it, and
+        its other options, out of the command line."""
+        xvfb, display = start_xvfb()
+        try:
+            result = self.run_program("-display", display, *self.QT_OPTIONS, *self.X11_OPTIONS,
+                                      "--no-such-option")
+        finally:
+            xvfb.kill()
+            xvfb.wait()
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (1, "", "tavrenel: Unknown option 'no-such-option'.\n"))
 
 
 class CannotStartOrGoOn(unittest.TestCase):
@@ -125,5 +167,5 @@ class CannotStartOrGoOn(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
+    PROGRAM, VERSION = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

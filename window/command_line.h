@@ -1,12 +1,25 @@
 #ifndef COMMAND_LINE_H
 #define COMMAND_LINE_H
 
+#include <QByteArray>
+#include <QStringList>
+
 #include <optional>
 
-// What the program answers on its command line before it needs a display:
-// --help and --version, and a mistake. Qt's own options (-platform, -style,
-// ...) pass through to the application, which takes them out itself.
+// The program's own options are --help and --version; every other option is
+// Qt's to take (-platform, -style, the X11 plugin's -display, -name, ...),
+// and the application takes them out of the command line itself.
+
+// Answers --help and --version, before any display is needed. Gives the exit
+// code where the program should end there.
+std::optional<int> answerHelpOrVersion(int argc, char *argv[]);
+
+// The displays the player named, on the command line or in the environment,
+// as the player would name them; empty where none is named.
+QByteArray namedDisplays(int argc, char *argv[]);
+
+// Refuses whatever is left once the application has taken Qt's options.
 // Gives the exit code where the program should end there.
-std::optional<int> answerCommandLine(int argc, char *argv[]);
+std::optional<int> refuseLeftOvers(const QStringList &arguments);
 
 #endif

@@ -16,21 +16,24 @@
 
 int runProgram(int argc, char *argv[])
 {
-    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv))
         return *answered;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    const QByteArray displays = namedDisplays(argc, argv);
+    if (displays.isEmpty()) {
         std::fputs("tavrenel: the game needs a graphical display, and neither DISPLAY nor "
                    "WAYLAND_DISPLAY is set.\n", stderr);
         return EXIT_FAILURE;
     }
 
     try {
-        return GameStack::run([&argc, argv] {
+        return GameStack::run([&argc, argv, &displays] {
             std::optional<QApplication> app;
             {
-                const StartupMessages startup;
+                const StartupMessages startup(displays);
                 app.emplace(argc, argv);
             }
+            if (const std::optional<int> refused = refuseLeftOvers(QApplication::arguments()))
+                return *refused;
             Accessibility::install();
             QApplication::setApplicationName("Tavrenel");
             QApplication::setApplicationVersion(TAVRENEL_VERSION);

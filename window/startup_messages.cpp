@@ -1,6 +1,5 @@
 #include "startup_messages.h"
 
-#include <QByteArrayList>
 #include <QStringList>
 
 #include <cstdio>
@@ -13,22 +12,14 @@ std::mutex heldLock;
 QStringList held;
 
 // The displays the toolkit was told about, as the player would name them.
-QByteArray displays()
-{
-    QByteArrayList names;
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        names << "the Wayland display \"" + qgetenv("WAYLAND_DISPLAY") + '"';
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        names << "the X display \"" + qgetenv("DISPLAY") + '"';
-    return names.join(" or ");
-}
+QByteArray named;
 
 void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     // While the application starts, only a display that cannot be opened is fatal.
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "tavrenel: cannot open %s; the game needs a graphical display.\n",
-                     displays().constData());
+                     named.constData());
         std::_Exit(EXIT_FAILURE);
     }
     const std::lock_guard lock(heldLock);
@@ -37,9 +28,10 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &text
 
 } // namespace
 
-StartupMessages::StartupMessages()
+StartupMessages::StartupMessages(const QByteArray &displays)
     : toolkitHandler(qInstallMessageHandler(hold))
 {
+    named = displays;
 }
 
 StartupMessages::~StartupMessages()
