@@ -1,4 +1,5 @@
 # make run    installs what is missing, builds and starts the game
+# make build  installs what building needs, and builds the game alone
 # make test   installs what is missing, builds and runs every test
 # make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
 # make test HOST_ARCH=armhf  the same for another processor: Debian's cross compiler builds,
@@ -9,7 +10,7 @@
 #             UndefinedBehaviorSanitizer
 # make bench  measures the game against the bare toolkit and prints the figures
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
-# make test-package  checks the package as Debian's QA does, in fresh Debian 12 and 13 roots
+# make test-package  checks the package with Debian's QA tools, for Debian 12 and 13
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
 MAKEFLAGS += --no-print-directory
 HOST_ARCH ?=
@@ -30,20 +31,24 @@ export QEMU_CPU := max,pauth-impdef=on
 endif
 JOBS := $(shell nproc)
 ARCH ?= arm64
+# The tests and the benchmark are built where they run.
+TESTING ?= OFF
 
 .PHONY: build run test test-debian13 test-arch test-sanitizers test-package bench deb screenshot install clean
 
 build:
 	tools/install-deps build
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTING) $(CMAKE_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run:
+	tools/install-deps run
+	$(MAKE) build
 	$(BUILD_DIR)/tavrenel
 
 test:
 	tools/install-deps test
-	$(MAKE) build
+	$(MAKE) build TESTING=ON
 	ctest --test-dir $(BUILD_DIR) --output-on-failure $(CTEST_OPTIONS)
 
 # Any report from a sanitizer fails the test it comes up in. The installation test is left
@@ -59,23 +64,23 @@ test-sanitizers:
 test-debian13:
 	tools/in-debian trixie make test
 
-# Needs root: it installs and purges the package, each time in a throwaway root.
+# Needs root, for piuparts.
 test-package:
-	tools/in-debian bookworm tools/check-package
-	tools/in-debian trixie tools/check-package
+	tools/check-package bookworm
+	tools/check-package trixie
 
-# The root's programs hand the other processor's to this machine's qemu.
+# The root registers qemu's formats with the kernel itself, as a Debian 13
+# container without systemd must.
 test-arch:
-	tools/install-deps emulation
 	tools/in-debian trixie sh -c 'for arch in $(ARCH); do make test HOST_ARCH=$$arch || exit; done'
 
 bench:
 	tools/install-deps test
-	$(MAKE) build
+	$(MAKE) build TESTING=ON
 	tools/with-xvfb tools/with-weston $(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
 
 deb:
-	tools/install-deps package
+	tools/install-deps build
 	tools/build-deb $(BUILD_DIR)
 
 install: build
