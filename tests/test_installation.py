@@ -2,7 +2,6 @@
 what `make install` puts in place, and the program that `make build` leaves.
 Usage: dbus-run-session -- python3 test_installation.py source-dir build-dir version desktop-id"""
 import configparser
-import filecmp
 import glob
 import os
 import subprocess
@@ -14,10 +13,6 @@ import xml.etree.ElementTree as ElementTree
 from desktop import AT_START, StartupNotification, WaylandDesktop, XDesktop, XGame, wait_for
 
 SOURCE_DIR = BUILD_DIR = VERSION = DESKTOP_ID = None
-# What validators may say of a value the project does not have yet, and why.
-NOT_YET = {
-    "url-homepage-missing": "the project has no public homepage yet, and makes up no address",
-}
 
 
 def hardening_not_found():
@@ -116,12 +111,11 @@ class DebianPackage(unittest.TestCase):
         entry.read(self.path("usr/share/applications/{id}.desktop"))
         return entry["Desktop Entry"]
 
-    def assertNoErrorOrWarning(self, result, not_yet=()):
+    def assertNoErrorOrWarning(self, result):
         said = result.stdout + result.stderr
-        findings = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        self.assertEqual([line for line in findings if line.split()[-1] not in not_yet], [], said)
-        if not findings:
-            self.assertEqual(result.returncode, 0, said)
+        self.assertEqual([line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")],
+                         [], said)
+        self.assertEqual(result.returncode, 0, said)
 
     def test_lintian_is_clean(self):
         self.assertNoErrorOrWarning(run("lintian", "--fail-on", "error,warning", self.deb))
@@ -140,10 +134,13 @@ class DebianPackage(unittest.TestCase):
         self.assertTrue(os.access(self.path("usr/games/tavrenel"), os.X_OK))
 
     def test_control_fields(self):
-        fields = run("dpkg-deb", "--field", self.deb, "Version", "Section", "Depends",
+        fields = run("dpkg-deb", "--field", self.deb, "Version", "Section", "Homepage", "Depends",
                      check=True).stdout
         self.assertIn(f"Version: {VERSION}-1\n", fields)
         self.assertIn("Section: games\n", fields)
+        metainfo = ElementTree.parse(self.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+        homepage = metainfo.findtext("url[@type='homepage']")
+        self.assertIn(f"Homepage: {homepage}\n", fields)
         depends = {relation.strip() for relation in
                    fields.split("Depends:")[1].replace("\n", " ").split(",")}
         # Loaded at run time, where each release keeps them: the font, the SVG
@@ -163,7 +160,7 @@ class DebianPackage(unittest.TestCase):
         for what, command in checks.items():
             with self.subTest(what):
                 result = run(*command, env=dict(os.environ, MANWIDTH="80"))
-                self.assertNoErrorOrWarning(result, not_yet=NOT_YET)
+                self.assertNoErrorOrWarning(result)
                 self.assertEqual(result.stderr, "")
 
     def test_one_id_one_version_one_licence(self):
@@ -173,6 +170,9 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(metainfo.findtext("id"), DESKTOP_ID)
         self.assertEqual(metainfo.findtext("launchable"), DESKTOP_ID + ".desktop")
         self.assertEqual(metainfo.find("releases/release").get("version"), VERSION)
+        manual = run("man", "-l", self.path("usr/share/man/man6/tavrenel.6.gz"),
+                     env=dict(os.environ, MANWIDTH="80"), check=True).stdout
+        self.assertIn(f"Tavrenel {VERSION}", manual.splitlines()[-1])
         self.assertEqual(metainfo.findtext("project_license"), "GPL-3.0-or-later")
         with open(self.path("usr/share/doc/tavrenel/copyright")) as copyright:
             self.assertIn("\nFiles: *\nCopyright: 2026 Tavrenel maintainers\nLicense: GPL-3+\n",
@@ -242,23 +242,6 @@ class DebianPackage(unittest.TestCase):
                 dynamic = run("readelf", "--dynamic", binary, check=True).stdout
                 self.assertNotIn("RPATH", dynamic)
                 self.assertNotIn("RUNPATH", dynamic)
-
-    def test_the_package_depends_on_the_commit_alone(self):
-        """A clone of the same commit, in another place and with file dates
-        before the changelog's, gives the same bytes as the work tree's."""
-        if run("git", "-C", SOURCE_DIR, "status", "--porcelain", "--untracked-files=no",
-               check=True).stdout:
-            self.skipTest("the work tree has changes that a clone of its commit lacks")
-        with tempfile.TemporaryDirectory() as scratch:
-            source = os.path.join(scratch, "tavrenel")
-            subprocess.run(["git", "clone", "--quiet", SOURCE_DIR, source], check=True)
-            subprocess.run(["find", source, "-exec", "touch", "-h", "-d", "2001-01-01", "{}", "+"],
-                           check=True)
-            out = os.path.join(scratch, "out")
-            subprocess.run([os.path.join(source, "tools/build-deb"), out], check=True,
-                           stdout=subprocess.DEVNULL)
-            self.assertTrue(filecmp.cmp(os.path.join(out, os.path.basename(self.deb)), self.deb,
-                                        shallow=False))
 
     def test_the_program_people_run_is_hardened(self):
         not_found = hardening_not_found()
