@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "command_line.h"
 #include "game_stack.h"
+#include "lost_display.h"
 #include "main_window.h"
 #include "startup_messages.h"
 
@@ -34,6 +35,7 @@ int runProgram(int argc, char *argv[])
             }
             if (const std::optional<int> refused = refuseLeftOvers(QApplication::arguments()))
                 return *refused;
+            endAtLostDisplay();
             Accessibility::install();
             QApplication::setApplicationName("Tavrenel");
             QApplication::setApplicationVersion(TAVRENEL_VERSION);
