@@ -36,6 +36,12 @@ def hardening_not_found():
     return not_found
 
 
+def languages():
+    """The languages the game speaks besides English."""
+    with open(os.path.join(SOURCE_DIR, "translations/LINGUAS")) as linguas:
+        return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
+
+
 def run(*command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
 
@@ -136,6 +142,8 @@ class DebianPackage(unittest.TestCase):
             "usr/share/doc/tavrenel/copyright",
             "usr/share/doc/tavrenel/changelog.Debian.gz",
             "usr/share/lintian/overrides/tavrenel",
+            *(f"usr/share/tavrenel/translations/tavrenel_{language}.qm"
+              for language in [*languages(), "en"]),
         })
         self.assertTrue(os.access(self.path("usr/games/tavrenel"), os.X_OK))
 
@@ -177,6 +185,41 @@ class DebianPackage(unittest.TestCase):
         with open(self.path("usr/share/doc/tavrenel/copyright")) as copyright:
             self.assertIn("\nFiles: *\nCopyright: 2026 Tavrenel maintainers\nLicense: GPL-3+\n",
                           copyright.read())
+
+    def test_the_entry_and_the_metadata_in_every_language(self):
+        entry = self.desktop_entry()
+        for key in ("GenericName", "Comment", "Keywords"):
+            with self.subTest(key):
+                self.assertEqual([language for language in languages()
+                                  if not entry.get(f"{key}[{language}]")], [])
+        self.assertNotIn("Name[de]", entry)
+        metainfo = ElementTree.parse(self.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+        # The summary and each paragraph, followed by their translations.
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        translated = {}
+        for elements in (metainfo.findall("summary"), metainfo.find("description")):
+            for element in elements:
+                if element.get(lang) is None:
+                    english = element.text.strip()
+                    translated[english] = set()
+                else:
+                    translated[english].add(element.get(lang))
+        self.assertEqual(len(translated), 4)
+        for english, in_languages in translated.items():
+            with self.subTest(english):
+                self.assertEqual(in_languages, set(languages()))
+        # Where software centres count the window's translations.
+        self.assertEqual(metainfo.findtext("translation[@type='qt']"),
+                         "tavrenel/translations/tavrenel")
+
+    def test_the_packaged_game_speaks_the_players_language(self):
+        with XDesktop():
+            game = XGame(self.path("usr/games/tavrenel"), LANGUAGE="de",
+                         XDG_DATA_DIRS=self.path("usr/share"))
+            try:
+                self.assertEqual(game.text("cmdClear"), "Zurücksetzen")
+            finally:
+                game.stop()
 
     def test_the_packaged_window_belongs_to_the_packaged_entry(self):
         """A desktop tells from the window alone which entry it belongs to: on
