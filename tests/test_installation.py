@@ -212,15 +212,6 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(metainfo.findtext("translation[@type='qt']"),
                          "tavrenel/translations/tavrenel")
 
-    def test_the_packaged_game_speaks_the_players_language(self):
-        with XDesktop():
-            game = XGame(self.path("usr/games/tavrenel"), LANGUAGE="de",
-                         XDG_DATA_DIRS=self.path("usr/share"))
-            try:
-                self.assertEqual(game.text("cmdClear"), "Zurücksetzen")
-            finally:
-                game.stop()
-
     def test_the_packaged_window_belongs_to_the_packaged_entry(self):
         """A desktop tells from the window alone which entry it belongs to: on
         X11 by its class, on Wayland by its id. A launcher's start-up
@@ -239,6 +230,13 @@ class DebianPackage(unittest.TestCase):
             finally:
                 game.stop()
                 launcher.close()
+            # This process has one accessibility bus, the X desktop's: the
+            # packaged game's own translations are read here too.
+            german = XGame(program, LANGUAGE="de", XDG_DATA_DIRS=self.path("usr/share"))
+            try:
+                self.assertEqual(german.text("cmdClear"), "Zurücksetzen")
+            finally:
+                german.stop()
         # This process's accessibility bus was the X desktop's: here the log
         # of what the program asks of the compositor tells.
         with WaylandDesktop(), tempfile.NamedTemporaryFile() as protocol:
