@@ -34,10 +34,11 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def wait_for(condition, timeout=10.0, what="condition", working=None):
-    """Waits until condition() is true. The allowance grows by the processor
-    time the process `working` takes meanwhile, if given: work that lasts
-    longer on a slower or emulated processor is given that longer."""
+def wait_for(condition, timeout=10.0, what="condition", working=None, every=0.02):
+    """Waits until condition() is true, asking every `every` seconds. The
+    allowance grows by the processor time the process `working` takes
+    meanwhile, if given: work that lasts longer on a slower or emulated
+    processor is given that longer."""
     deadline = time.monotonic() + timeout
     worked = cpu_seconds(working) if working else 0
     while True:
@@ -50,7 +51,7 @@ def wait_for(condition, timeout=10.0, what="condition", working=None):
             worked = so_far
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.02)
+        time.sleep(every)
 
 
 def start_xvfb():
@@ -77,6 +78,38 @@ def find_window(pid, env=None):
 def clicks(times, delay_ms):
     """xdotool arguments for a series of clicks where the pointer stands."""
     return ["click", "--repeat", str(times), "--delay", str(delay_ms), "1"]
+
+
+class Pace:
+    """How fast a player must click here to keep a game going: a quarter of
+    one wait apart. The machine, the build and the release set a wait's
+    length, from tens of milliseconds to seconds under emulation: it is the
+    shortest of three games of one click each, timed from the click to the
+    message, in a game of the program on the display at hand."""
+
+    def __init__(self, game_class, program):
+        game = game_class(program)
+        try:
+            lasted = [self._one_wait(game) for _ in range(3)]
+        finally:
+            game.stop()
+        self.gap_ms = max(1, int(min(lasted) * 1000 / 4))
+
+    @staticmethod
+    def _one_wait(game):
+        game.click("cmdGo")
+        started = time.monotonic()
+        wait_for(lambda: game.text("lblStatus") == MESSAGE, what="the end of the game",
+                 working=game.process.pid, every=0.002)
+        lasted = time.monotonic() - started
+        game.click("cmdClear")
+        wait_for(lambda: game.enabled("cmdGo"), what="Go after Clear Score")
+        return lasted
+
+    def over(self, seconds):
+        """How many clicks, and how many milliseconds apart, keep a game going
+        for `seconds`."""
+        return int(seconds * 1000 / self.gap_ms) + 1, self.gap_ms
 
 
 class Desktop:
@@ -109,21 +142,83 @@ class WaylandDesktop(Desktop):
 
     SOCKET = "tavrenel-test"
 
+    def compositor(self):
+        return ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
+                "--width=1280", "--height=1024", "--idle-time=0", "--no-config"]
+
     def start_display(self):
         os.environ.pop("DISPLAY", None)
         self.runtime_dir = tempfile.mkdtemp(prefix="tavrenel-wayland-")
         os.environ.update(XDG_RUNTIME_DIR=self.runtime_dir, WAYLAND_DISPLAY=self.SOCKET)
-        weston = subprocess.Popen(["weston", "--backend=headless-backend.so",
-                                   "--socket=" + self.SOCKET, "--width=1280", "--height=1024",
-                                   "--idle-time=0", "--no-config"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        compositor = subprocess.Popen(self.compositor(), stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
         wait_for(lambda: os.path.exists(os.path.join(self.runtime_dir, self.SOCKET)),
                  what="the compositor's socket")
-        return weston
+        return compositor
 
     def __exit__(self, *exc):
         super().__exit__(*exc)
         shutil.rmtree(self.runtime_dir)
+
+
+class GnomeDesktop(WaylandDesktop):
+    """GNOME's compositor, headless, with a keyboard: its remote desktop
+    service types keys as the compositor's own input, the one way here for
+    another program to type into a Wayland window."""
+
+    # Linux's key codes.
+    KEYS = {"Tab": 15, "space": 57, "Shift": 42}
+    SERVICE = "org.gnome.Mutter.RemoteDesktop"
+
+    def compositor(self):
+        return ["mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor", "400x300",
+                "--wayland-display=" + self.SOCKET]
+
+    def start_display(self):
+        from gi.repository import Gio
+        compositor = super().start_display()
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        service = wait_for(lambda: self._proxy(bus, "/org/gnome/Mutter/RemoteDesktop", ""),
+                           what="the remote desktop service")
+        path = service.call_sync("CreateSession", None, 0, -1, None).unpack()[0]
+        self.session = self._proxy(bus, path, ".Session")
+        self.session.call_sync("Start", None, 0, -1, None)
+        return compositor
+
+    def _proxy(self, bus, path, interface):
+        from gi.repository import Gio
+        proxy = Gio.DBusProxy.new_sync(bus, 0, None, self.SERVICE, path,
+                                       self.SERVICE + interface, None)
+        return proxy if proxy.get_name_owner() else None
+
+    def type(self, key, times=1, delay_ms=0):
+        """Presses and releases a key, `times` times, `delay_ms` apart."""
+        from gi.repository import GLib
+        for time_ in range(times):
+            if time_:
+                time.sleep(delay_ms / 1000)
+            for pressed in (True, False):
+                self.session.call_sync("NotifyKeyboardKeycode",
+                                       GLib.Variant("(ub)", (self.KEYS[key], pressed)), 0, -1, None)
+
+    def tab_to(self, game, control):
+        """Tabs until `control` of the game has the focus. A key typed before
+        the compositor's keyboard is ready goes nowhere: Tab again then."""
+        import pyatspi
+        wait_for(lambda: game.frame.getState().contains(pyatspi.STATE_ACTIVE),
+                 what="the window to be active")
+        for _ in range(2 * len(CONTROLS)):
+            if game.focused(control):
+                return
+            before = game.focus_owner()
+            self.type("Tab")
+            with contextlib.suppress(AssertionError):
+                wait_for(lambda: game.focus_owner() != before, timeout=1)
+        raise AssertionError(f"Tab never brought the focus to {control}")
+
+    def __exit__(self, *exc):
+        self.session.call_sync("Stop", None, 0, -1, None)
+        super().__exit__(*exc)
 
 
 class Heard:
@@ -219,6 +314,9 @@ class Game:
         import pyatspi
         return self.has_state(control, pyatspi.STATE_FOCUSED)
 
+    def focus_owner(self):
+        return next((control for control in CONTROLS if self.focused(control)), None)
+
     def busy(self, seconds=0.5):
         """Whether the program keeps the processor busy, as a pending wait does,
         though it may share its core; a program waiting for events takes none."""
@@ -237,6 +335,15 @@ class Game:
         self.press(control)
         wait_for(lambda: not self.has_state(control, pyatspi.STATE_PRESSED),
                  what=f"the click on {control}")
+
+    def click(self, control):
+        """A click that has reached the program when this returns."""
+        self.press_until_clicked(control)
+
+    def wait_for_the_end(self, timeout=10.0):
+        wait_for(lambda: self.text("lblStatus") == MESSAGE, timeout, "the end of the game",
+                 working=self.process.pid)
+
 
     def exit_code(self, timeout):
         try:
@@ -369,11 +476,11 @@ class XGame(Game):
     def focus(self):
         """Gives the window the keyboard focus, as a window manager would."""
         self.xdotool("windowfocus", "--sync", self.window)
-        wait_for(lambda: any(self.focused(control) for control in CONTROLS),
-                 what="the window to take the focus")
+        wait_for(self.focus_owner, what="the window to take the focus")
 
-    def key(self, name):
-        self.xdotool("key", "--window", self.window, name)
+    def key(self, name, times=1, delay_ms=0):
+        self.xdotool("key", "--window", self.window, "--repeat", str(times),
+                     "--delay", str(delay_ms), name)
 
     def close_window(self):
         """What the window system's close control does: WM_DELETE_WINDOW."""

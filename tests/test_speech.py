@@ -4,7 +4,7 @@ import sys
 import unittest
 
 import screen_reader
-from desktop import MESSAGE, XDesktop, XGame, wait_for
+from desktop import MESSAGE, Pace, XDesktop, XGame, wait_for
 
 PROGRAM = None
 # Orca 43 presents events in the order they come. Orca 47 and later present
@@ -14,8 +14,9 @@ FOCUS_FIRST = screen_reader.version() >= 47
 
 
 def setUpModule():
-    global orca
+    global orca, pace
     unittest.enterModuleContext(XDesktop())
+    pace = Pace(XGame, PROGRAM)
     orca = unittest.enterModuleContext(screen_reader.ScreenReader())
 
 
@@ -40,13 +41,17 @@ class Speech(unittest.TestCase):
         self.game.key("Tab")
         self.assertEqual(orca.wait_until_said("Go", since=since), "Go" + self.button)
         since = orca.mark()
-        self.game.key("space")
+        # Past the first tick, so that there is a score.
+        self.game.key("space", *pace.over(0.3))
         # Nothing while the score counts; at the end the message and the score.
         focus = "Clear Score" + self.button
         said = orca.wait_until_said(focus, "Score:", since=since)
         message = f"notification {MESSAGE} Score: {self.game.text('time')}."
         self.assertEqual(said, f"{focus} {message}" if FOCUS_FIRST else f"{message} {focus}")
-        # Clear Score empties the message, and nothing is said.
+        # Clear Score empties the message, and nothing is said; once the waits
+        # further out have finished, as one that ran out after it would show
+        # the message again.
+        wait_for(lambda: not self.game.busy(), what="the waits further out to finish")
         since = orca.mark()
         self.game.key("space")
         wait_for(lambda: self.game.text("lblStatus") == "", what="Clear Score")

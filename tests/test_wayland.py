@@ -1,6 +1,7 @@
 """The built program on Wayland with no X display at all: a headless Weston,
-input through the accessibility bus's actions and output read back from it.
-Usage: dbus-run-session -- python3 test_wayland.py path/to/tavrenel"""
+input through the accessibility bus's actions and output read back from it;
+and a headless GNOME, whose keyboard types as fast as a player keeps a game
+going. Usage: dbus-run-session -- python3 test_wayland.py path/to/tavrenel"""
 import re
 import sys
 import tempfile
@@ -9,7 +10,8 @@ import unittest
 
 import pyatspi
 
-from desktop import AT_START, MESSAGE, Game, Heard, WaylandDesktop, wait_for
+from desktop import (AT_START, MESSAGE, Game, GnomeDesktop, Heard, Pace, WaylandDesktop,
+                     wait_for)
 
 PROGRAM = None
 # A GL driver, as opposed to the dispatch libraries (libEGL.so.1, libOpenGL.so.0,
@@ -42,9 +44,6 @@ class OnWayland(unittest.TestCase):
         self.game = Game(PROGRAM, **options)
         self.addCleanup(self.game.stop)
 
-    def wait_for_the_end(self):
-        wait_for(lambda: self.game.text("lblStatus") == MESSAGE, what="the end of the game")
-
     def test_the_window_natively_on_wayland(self):
         protocol = tempfile.TemporaryFile(mode="w+")
         self.start(stderr=protocol, WAYLAND_DEBUG="client")
@@ -74,54 +73,72 @@ class OnWayland(unittest.TestCase):
     def test_one_press_on_go_ends_in_the_message(self):
         self.start()
         self.game.press_until_clicked("cmdGo")
-        self.wait_for_the_end()
+        self.game.wait_for_the_end()
         self.assertFalse(self.game.enabled("cmdGo"))
         self.assertTrue(self.game.enabled("cmdClear"))
 
-    def test_presses_during_a_game_nest_and_keep_it_alive(self):
+    def test_clear_score_after_a_game(self):
         self.start()
+        self.game.press_until_clicked("cmdGo")
+        self.game.wait_for_the_end()
+        self.game.press_until_clicked("cmdClear")
+        wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
+        self.assertEqual((self.game.text("time"), self.game.text("lblStatus")), ("", ""))
+
+
+
+class KeyboardOnGnome(unittest.TestCase):
+    """Games kept going with Space on Go, pressed faster than a wait runs out:
+    the Press action clicks only 100 ms after it, longer than a whole wait
+    lasts on a fast machine."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = cls.enterClassContext(GnomeDesktop())
+        cls.pace = Pace(Game, PROGRAM)
+
+    def setUp(self):
+        self.game = Game(PROGRAM)
+        self.addCleanup(self.game.stop)
+        self.desktop.tab_to(self.game, "cmdGo")
+
+    def keep_going(self, seconds):
+        """Space on Go for `seconds`; returns when the last press is typed."""
+        self.desktop.type("space", *self.pace.over(seconds))
+
+    def test_presses_during_a_game_nest_and_keep_it_alive(self):
         started = time.monotonic()
-        # Each press clicks 100 ms after it, well within the wait of the click
-        # before: a wait lasts 0.18 to 0.3 s on the 2-core machines this runs
-        # on, with Debian 12 or 13, and longer in a sanitizer build.
-        while time.monotonic() - started < 2:
-            self.game.press_until_clicked("cmdGo")
+        self.keep_going(2)
         self.assertNotEqual(self.game.text("lblStatus"), MESSAGE)
         self.assertTrue(self.game.enabled("cmdGo"))
-        self.wait_for_the_end()
+        self.game.wait_for_the_end()
         self.assertFalse(self.game.enabled("cmdGo"))
-        # Two seconds of ticks, give or take the timer's start and the last wait.
-        self.assertGreaterEqual(int(self.game.text("time")), 18)
+        # A tick every 100 ms of the game, which lasted at least as long as the presses.
+        self.assertGreaterEqual(int(self.game.text("time")),
+                                int((time.monotonic() - started) * 10) - 3)
 
     def test_a_screen_reader_hears_the_end_of_a_game(self):
-        self.start()
         heard = Heard(self.game)
         self.addCleanup(heard.close)
         self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
-        self.game.press("cmdGo")
-        wait_for(lambda: not self.game.enabled("cmdGo"), what="the end of the game")
+        # Past the first tick, so that there is a score to hear.
+        self.keep_going(0.3)
+        self.game.wait_for_the_end()
         # The message shows with the score; Clear Score then shows nothing.
         message = ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE,
                    f"Score: {self.game.text('time')}.")
         self.assertEqual(heard.wait_for(message), [message])
+        # The waits further out finish quietly first: when one runs out after
+        # Clear Score, the message shows again.
+        wait_for(lambda: not self.game.busy(), what="the waits further out to finish")
         since = len(heard.events)
         self.game.press("cmdClear")
         go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
         self.assertEqual(heard.wait_for(go_enabled, since), [go_enabled])
 
-    def test_clear_score_after_a_game(self):
-        self.start()
-        self.game.press_until_clicked("cmdGo")
-        self.wait_for_the_end()
-        self.game.press_until_clicked("cmdClear")
-        wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
-        self.assertEqual((self.game.text("time"), self.game.text("lblStatus")), ("", ""))
-
     def test_exit_in_the_middle_of_a_game(self):
-        self.start()
-        # Ten nested waits: the enclosing ones go on well after the innermost runs out.
-        for _ in range(10):
-            self.game.press_until_clicked("cmdGo")
+        # Many nested waits: the enclosing ones go on well after the innermost runs out.
+        self.keep_going(0.5)
         self.game.press("cmdExit")
         self.assertEqual(self.game.exit_code(timeout=3), 0)
 

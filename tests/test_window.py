@@ -6,13 +6,15 @@ import unittest
 
 import pyatspi
 
-from desktop import AT_START, MESSAGE, Heard, XDesktop, XGame, clicks, wait_for
+from desktop import AT_START, MESSAGE, Heard, Pace, XDesktop, XGame, clicks, wait_for
 
-PROGRAM = None
+PROGRAM = PACE = None
 
 
 def setUpModule():
+    global PACE
     unittest.enterModuleContext(XDesktop())
+    PACE = Pace(XGame, PROGRAM)
 
 
 class WindowTest(unittest.TestCase):
@@ -23,10 +25,6 @@ class WindowTest(unittest.TestCase):
     def assertEndsAtOnce(self):
         self.assertEqual(self.game.exit_code(timeout=3), 0)
 
-    def wait_for_the_end(self, game=None, timeout=10.0):
-        game = game or self.game
-        wait_for(lambda: game.text("lblStatus") == MESSAGE, timeout, "the end of the game")
-
     def play(self, *actions, game=None, timeout=10.0):
         """Runs the player's actions (xdotool's arguments) and waits for the
         end of the game. Returns the seconds from the start of the actions to
@@ -35,7 +33,7 @@ class WindowTest(unittest.TestCase):
         started = time.monotonic()
         game.xdotool(*actions)
         sent = time.monotonic() - started
-        self.wait_for_the_end(game, timeout)
+        game.wait_for_the_end(timeout)
         return sent, time.monotonic() - started
 
     def assertTicksFor(self, seconds, upper):
@@ -49,7 +47,7 @@ class WindowTest(unittest.TestCase):
         """Nests a few hundred waits, then lets the innermost one run out: the
         enclosing waits go on making their remaining passes for a long while."""
         self.game.click("cmdGo", times=300)
-        self.wait_for_the_end()
+        self.game.wait_for_the_end()
         self.assertTrue(self.game.busy())
 
 
@@ -112,7 +110,7 @@ class Keyboard(WindowTest):
         self.game.focus()
         self.press("Tab", "cmdGo")
         self.game.key("space")
-        self.wait_for_the_end()
+        self.game.wait_for_the_end()
         # "Go" is disabled now; the focus has moved on to "Clear Score".
         wait_for(lambda: self.game.focused("cmdClear"), what="Clear Score to have the focus")
         self.game.key("space")
@@ -127,14 +125,18 @@ class AccessibilityBus(WindowTest):
         self.game.focus()
         self.game.key("Tab")
         since = len(heard.wait_for(("focused", pyatspi.ROLE_PUSH_BUTTON, "Go", "")))
-        self.game.key("space")
+        # Past the first tick, so that there is a score.
+        self.game.key("space", *PACE.over(0.3))
         clear_score = ("focused", pyatspi.ROLE_PUSH_BUTTON, "Clear Score", "")
         # Nothing while the score counts; at the end the message shows, with
         # the score, and only then does the focus move on.
         self.assertEqual(heard.wait_for(clear_score, since), [
             ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE, f"Score: {self.game.text('time')}."),
             clear_score])
-        # Clear Score empties the message: nothing shows.
+        # Clear Score empties the message: nothing shows. Once the waits
+        # further out have finished: one that ran out after it would show the
+        # message again.
+        wait_for(lambda: not self.game.busy(), what="the waits further out to finish")
         since = len(heard.events)
         self.game.key("space")
         go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
@@ -181,25 +183,26 @@ class Games(WindowTest):
 
 
 class Score(WindowTest):
-    def test_clicks_every_50_ms_for_three_seconds(self):
+    def test_clicks_for_three_seconds(self):
         # The clicks keep turning the timer on; its ticks must keep their pace,
         # for the three seconds of clicks and the wait after the last.
-        _, lasted = self.play(*self.game.aim("cmdGo"), *clicks(61, 50))
+        _, lasted = self.play(*self.game.aim("cmdGo"), *clicks(*PACE.over(3)))
         self.assertGreaterEqual(lasted, 3)
         self.assertTicksFor(lasted, upper=lasted)
 
     def test_clear_score_mid_game_counts_again_from_one(self):
         go, clear = self.game.aim("cmdGo"), self.game.aim("cmdClear")
         # One xdotool run, so that no pause lets the game run out around the
-        # clear: 30 gaps of 50 ms before it, and 20 after it.
-        sent, lasted = self.play(*go, *clicks(31, 50), *clear, "click", "1", *go, *clicks(21, 50))
+        # clear: a second and a half of clicks before it, and a second after it.
+        sent, lasted = self.play(*go, *clicks(*PACE.over(1.5)), *clear, *clicks(*PACE.over(0)),
+                                 *go, *clicks(*PACE.over(1)))
         # The count after the clear only: at least the second of clicks after
         # it and the wait after the last, at most the game less what came before.
         self.assertTicksFor(1 + lasted - sent, upper=lasted - 1.5)
 
     def test_clear_score_after_a_game(self):
         self.game.click("cmdGo")
-        self.wait_for_the_end()
+        self.game.wait_for_the_end()
         self.assertFalse(self.game.busy())
         self.game.click("cmdClear")
         wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
