@@ -14,6 +14,9 @@ import tempfile
 import time
 
 CONTROLS = ("Label1", "time", "lblStatus", "cmdGo", "cmdClear", "cmdExit")
+# The player's language, unless a test names another: English, whatever the
+# machine's locale.
+ENGLISH = {"LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": "", "LANG": "C.UTF-8"}
 MESSAGE = "You didn't click fast enough!"
 # Each control's text, place (x, y, width, height) and whether it is enabled,
 # when the window opens.
@@ -263,7 +266,7 @@ class Game:
     """One run of the program, with its accessible window and controls."""
 
     def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), **environment):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment)
+        env = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **ENGLISH, **environment}
         self.process = subprocess.Popen([program, *arguments], env=env, stderr=stderr)
         self.frame = wait_for(self._frame, timeout=20, what="the window on the accessibility bus",
                               working=self.process.pid)
