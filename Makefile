@@ -29,6 +29,8 @@ ifeq ($(CROSS_ARCH),arm64)
 export QEMU_CPU := max,pauth-impdef=on
 endif
 JOBS := $(shell nproc)
+# The game finds its translations where the build puts them, as where they are installed.
+BUILT_DATA = XDG_DATA_DIRS=$(abspath $(BUILD_DIR))/share:$${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
 ARCH ?= arm64
 
 .PHONY: build run test test-debian13 test-arch test-sanitizers test-package bench deb screenshot install clean
@@ -39,7 +41,7 @@ build:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/tavrenel
+	$(BUILT_DATA) $(BUILD_DIR)/tavrenel
 
 test:
 	tools/install-deps test
@@ -84,7 +86,7 @@ install: build
 screenshot:
 	tools/install-deps test
 	$(MAKE) build
-	tools/screenshot $(BUILD_DIR)/tavrenel docs
+	$(BUILT_DATA) tools/screenshot $(BUILD_DIR)/tavrenel docs
 
 clean:
 	rm -rf $(BUILD_DIR)
