@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "command_line.h"
 #include "game_stack.h"
+#include "lost_display.h"
 #include "main_window.h"
 #include "startup_messages.h"
 #include "translation.h"
@@ -34,6 +35,7 @@ int runProgram(int argc, char *argv[])
                 const StartupMessages startup;
                 app.emplace(argc, argv);
             }
+            endAtLostDisplay();
             // Before the window is made: its texts, and in a right-to-left
             // language its layout, come from the translation.
             QTranslator translation;
