@@ -54,7 +54,11 @@ MainWindow::MainWindow()
     //: The game's name: it stays "Tavrenel" in every language.
     setWindowTitle(tr("Tavrenel"));
     // Liberation Sans is narrow enough for every text to fit its small box.
-    setFont(QFont("Liberation Sans", 8));
+    // It has no Arabic: DejaVu Sans draws Arabic within the score's one line,
+    // where other Arabic fonts stand taller than that box.
+    QFont font("Liberation Sans", 8);
+    font.setFamilies({"Liberation Sans", "DejaVu Sans"});
+    setFont(font);
     setFixedSize(fromTwips(0, 0, 4830, 3195).size());
 
     placeLabel(controls.Label1, "Label1", fromTwips(600, 120, 495, 255));
