@@ -42,6 +42,12 @@ def languages():
         return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
 
 
+def language_and_region(tag):
+    """pt_BR, pt-BR and zh-Hant-TW alike: gettext 0.23 writes BCP 47 tags
+    with the script, gettext 0.21 the catalogues' own names."""
+    return tuple(part for part in tag.replace("_", "-").split("-") if len(part) != 4)
+
+
 def run(*command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
 
@@ -203,11 +209,11 @@ class DebianPackage(unittest.TestCase):
                     english = element.text.strip()
                     translated[english] = set()
                 else:
-                    translated[english].add(element.get(lang))
+                    translated[english].add(language_and_region(element.get(lang)))
         self.assertEqual(len(translated), 4)
         for english, in_languages in translated.items():
             with self.subTest(english):
-                self.assertEqual(in_languages, set(languages()))
+                self.assertEqual(in_languages, set(map(language_and_region, languages())))
         # Where software centres count the window's translations.
         self.assertEqual(metainfo.findtext("translation[@type='qt']"),
                          "tavrenel/translations/tavrenel")
