@@ -7,8 +7,10 @@ Run inside `dbus-run-session`, so that each run has an accessibility bus of its 
 """
 import contextlib
 import os
+import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -32,6 +34,15 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def resident_mib(pid):
+    """The memory process `pid` holds in RAM, in MiB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return None
 
 
 def wait_for(condition, timeout=10.0, what="condition", working=None, every=0.02):
@@ -65,6 +76,74 @@ def start_xvfb():
     os.close(writer)
     with os.fdopen(reader) as display:
         return xvfb, ":" + display.readline().strip()
+
+
+def start_until_shown(command):
+    """Starts `command` on the display at hand. Returns the process and the
+    seconds until its first frame was shown: on Wayland its first commit of
+    a surface with a buffer attached, in its own protocol log; on X11 the
+    first drawing into a window of its process, as the X server's damage
+    extension reports it. Each watch is set up before the clock starts."""
+    if os.environ.get("WAYLAND_DISPLAY"):
+        return _start_until_committed(command)
+    return _start_until_damaged(command)
+
+
+def _start_until_committed(command):
+    surface_request = re.compile(r"-> (wl_surface@\d+)\.(attach\(wl_buffer|commit\(\))")
+    # Read through a description of its own: the program writes through another.
+    with tempfile.NamedTemporaryFile("w") as log, open(log.name) as reading:
+        started = time.monotonic()
+        process = subprocess.Popen(command, stderr=log,
+                                   env=dict(os.environ, WAYLAND_DEBUG="client"))
+        attached = set()
+        unread = ""
+
+        def committed():
+            nonlocal unread
+            *lines, unread = (unread + reading.read()).split("\n")
+            for line in lines:
+                found = surface_request.search(line)
+                if found and found[2] == "commit()" and found[1] in attached:
+                    return time.monotonic()
+                if found:
+                    attached.add(found[1])
+            return None
+        return process, wait_for(committed, what="the first frame", working=process.pid,
+                                 every=0.001) - started
+
+
+def _start_until_damaged(command):
+    from Xlib import X, display
+    from Xlib.ext import damage
+    connection = display.Display()
+    try:
+        connection.damage_query_version()
+        connection.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        pid_atom = connection.intern_atom("_NET_WM_PID")
+        connection.sync()
+        started = time.monotonic()
+        process = subprocess.Popen(command, stderr=subprocess.DEVNULL)
+
+        def damaged():
+            while connection.pending_events():
+                event = connection.next_event()
+                # Every new window is watched from its creation, before anything is drawn.
+                if event.type == X.CreateNotify:
+                    event.window.damage_create(damage.DamageReportNonEmpty)
+                    connection.flush()
+                elif event.type == connection.extension_event.DamageNotify:
+                    seen = time.monotonic()
+                    window = connection.create_resource_object("window", event.drawable.id)
+                    pid = window.get_full_property(pid_atom, X.AnyPropertyType)
+                    if pid and pid.value[0] == process.pid:
+                        return seen
+            select.select([connection.fileno()], [], [], 0.001)
+            return None
+        return process, wait_for(damaged, what="the first frame", working=process.pid,
+                                 every=0) - started
+    finally:
+        connection.close()
 
 
 def find_window(pid, env=None):
@@ -472,6 +551,18 @@ class XGame(Game):
 
     def click(self, control, times=1, delay_ms=0):
         self.xdotool(*self.aim(control), *clicks(times, delay_ms))
+
+    def nest(self, times):
+        """Space on Go, which has the focus, `times` times, as fast as the X
+        server takes them. The first thousand are queued while the game is
+        stopped: they keep it going however long the next ones take to come."""
+        head_start = min(times, 1000)
+        os.kill(self.process.pid, signal.SIGSTOP)
+        try:
+            self.key("space", head_start)
+        finally:
+            os.kill(self.process.pid, signal.SIGCONT)
+        self.key("space", times - head_start)
 
     def focus(self):
         """Gives the window the keyboard focus, as a window manager would."""
