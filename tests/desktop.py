@@ -12,6 +12,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -34,6 +35,15 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def emulated(program):
+    """Whether the program is another processor's, run here through qemu-user:
+    its ELF header names another class or machine than this Python's. Gives
+    the program's class, 1 for 32-bit, 2 for 64-bit, where it is emulated."""
+    with open(program, "rb") as header, open(sys.executable, "rb") as own:
+        theirs, ours = header.read(20), own.read(20)
+    return theirs[4] if (theirs[4], theirs[18:]) != (ours[4], ours[18:]) else None
 
 
 def resident_mib(pid):

@@ -4,35 +4,33 @@ ends the program there with code 0.
 
 Every press that comes while the game runs nests a wait; one that came after
 its end would press Clear Score, which has the focus then, and empty the
-score. So a score at the end shows that all of them nested. On X11 the
-first presses are queued while the game is stopped: they keep it going
-however long the desktop takes over the next ones. A Wayland compositor ends
-the connection of a client that falls behind with its input by some hundred
-events: there the presses come one by one, as the game takes them.
+score. So a score at the end shows that all of them nested. A Wayland
+compositor ends the connection of a client that falls behind with its input
+by some hundred events: there the presses come one by one, as the game takes
+them.
 Usage: dbus-run-session -- python3 test_nesting.py path/to/tavrenel OnX11|OnWayland"""
-import os
-import signal
 import sys
 import tempfile
 import time
 import unittest
 
-from desktop import Game, GnomeDesktop, XDesktop, XGame, wait_for
+from desktop import Game, GnomeDesktop, XDesktop, XGame, emulated, wait_for
 
 PROGRAM = None
 DEEPEST = 100_000
 
 
 class Nesting:
+    def setUp(self):
+        if emulated(PROGRAM):
+            self.skipTest("emulated, the game takes in presses many times more slowly than the "
+                          "desktop sends them: a Wayland compositor ends its connection, and "
+                          "on X11 the 100,000 of them take many minutes of CI's time")
+
     def test_the_deepest_nesting_and_exit_there(self):
         game = self.start_with_the_focus_on_go()
         started = time.monotonic()
-        os.kill(game.process.pid, signal.SIGSTOP)
-        try:
-            self.press_space(self.HEAD_START)
-        finally:
-            os.kill(game.process.pid, signal.SIGCONT)
-        self.press_space(DEEPEST - self.HEAD_START)
+        self.nest(DEEPEST)
         print(f"{DEEPEST} presses in {time.monotonic() - started:.0f} s", file=sys.stderr)
         self.assertIsNone(game.process.poll(), self.said())
         game.wait_for_the_end()
@@ -41,7 +39,6 @@ class Nesting:
         game.press("cmdExit")
         self.assertEqual(game.exit_code(timeout=60), 0)
 
-
     def said(self):
         """What the program said on standard error."""
         self.errors.seek(0)
@@ -49,8 +46,6 @@ class Nesting:
 
 
 class OnX11(Nesting, unittest.TestCase):
-    HEAD_START = 1000
-
     @classmethod
     def setUpClass(cls):
         cls.enterClassContext(XDesktop())
@@ -64,13 +59,11 @@ class OnX11(Nesting, unittest.TestCase):
         wait_for(lambda: self.game.focused("cmdGo"), what="Go to have the focus")
         return self.game
 
-    def press_space(self, times):
-        self.game.key("space", times)
+    def nest(self, times):
+        self.game.nest(times)
 
 
 class OnWayland(Nesting, unittest.TestCase):
-    HEAD_START = 0
-
     @classmethod
     def setUpClass(cls):
         cls.desktop = cls.enterClassContext(GnomeDesktop())
@@ -82,7 +75,7 @@ class OnWayland(Nesting, unittest.TestCase):
         self.desktop.tab_to(self.game, "cmdGo")
         return self.game
 
-    def press_space(self, times):
+    def nest(self, times):
         self.desktop.type("space", times)
 
 
