@@ -17,8 +17,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import (Pace, WaylandDesktop, XDesktop, XGame, cpu_seconds,  # noqa: E402
-                     resident_mib, start_until_shown, wait_for)
+from desktop import (AccessibilityBus, Pace, WaylandDesktop, XDesktop, XGame,  # noqa: E402
+                     cpu_seconds, resident_mib, start_until_shown, wait_for)
 
 PASSES = 99_999
 # Figure: its test and the target it says, for X11 and Wayland alike.
@@ -218,7 +218,7 @@ def main():
     figures = {"machine": machine(), "load_average_at_start": os.getloadavg()[0]}
     for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
         print(f"{desktop.__name__}...", file=sys.stderr)
-        with desktop():
+        with AccessibilityBus(), desktop():
             figures.update({name + suffix: value
                             for name, value in measure(game, bare, passes).items()})
             if desktop is XDesktop:

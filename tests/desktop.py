@@ -201,6 +201,28 @@ class Pace:
         return int(seconds * 1000 / self.gap_ms) + 1, self.gap_ms
 
 
+class AccessibilityBus:
+    """The D-Bus session's accessibility bus, started unless one runs. This
+    process reads the windows through the first it meets for as long as it
+    runs: where displays come and go, start one for them all beforehand, as
+    one started under a display ends with it."""
+
+    def __enter__(self):
+        from gi.repository import Gio, GLib
+        running = Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None, 0, -1, None)
+        self.launcher = None if running.unpack()[0] else subprocess.Popen(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+            stderr=subprocess.DEVNULL)
+        return self
+
+    def __exit__(self, *exc):
+        if self.launcher:
+            self.launcher.terminate()
+            self.launcher.wait()
+
+
 class Desktop:
     """A display with an accessibility bus, for the length of a test module
     or a test; the environment names the display meanwhile."""
@@ -208,14 +230,18 @@ class Desktop:
     def __enter__(self):
         self.environment = dict(os.environ)
         self.display = self.start_display()
-        self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                    stderr=subprocess.DEVNULL)
+        self.bus = AccessibilityBus().__enter__()
         return self
 
+    def crash(self):
+        """The display's server goes away at once."""
+        self.display.kill()
+        self.display.wait()
+
     def __exit__(self, *exc):
-        for process in (self.bus, self.display):
-            process.terminate()
-            process.wait()
+        self.bus.__exit__(*exc)
+        self.display.terminate()
+        self.display.wait()
         os.environ.clear()
         os.environ.update(self.environment)
 
@@ -306,7 +332,8 @@ class GnomeDesktop(WaylandDesktop):
         raise AssertionError(f"Tab never brought the focus to {control}")
 
     def __exit__(self, *exc):
-        self.session.call_sync("Stop", None, 0, -1, None)
+        if self.display.poll() is None:
+            self.session.call_sync("Stop", None, 0, -1, None)
         super().__exit__(*exc)
 
 

@@ -21,11 +21,13 @@ AudioALSADevice "null"
 AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 DefaultModule espeak-ng
 """
-# Only what the program says: no echo of the keys the test types.
+# Only what the program says: no echo of the keys the test types. Orca 43
+# and 48 read their settings from a file of their own, Orca 51 from GSettings.
 ORCA_SETTINGS = {"general": {"enableKeyEcho": False},
                  "profiles": {"default": {"profile": ["Default", "default"],
                                           "pronunciations": {}, "keybindings": {}}},
                  "pronunciations": {}, "keybindings": {}}
+ORCA_GSETTINGS = "[org/gnome/orca/default/typing-echo]\nkey-echo=false\n"
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)? ?(?:\{.*)?$")
 READY = "Screen reader on."  # once it listens to the desktop
 
@@ -48,6 +50,11 @@ class ScreenReader:
         os.makedirs(prefs)
         with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
             json.dump(ORCA_SETTINGS, settings)
+        # GSettings' file of its own, where the desktop's would be.
+        gsettings = os.path.join(folder, "glib-2.0", "settings")
+        os.makedirs(gsettings)
+        with open(os.path.join(gsettings, "keyfile"), "w") as settings:
+            settings.write(ORCA_GSETTINGS)
         # Python line-buffers a file that it opens on a terminal.
         master, self.slave = pty.openpty()
         tty.setraw(self.slave)
@@ -56,7 +63,7 @@ class ScreenReader:
         self.orca = subprocess.Popen(
             ["orca", "-u", prefs, "--debug-file", os.ttyname(self.slave)],
             env=dict(os.environ, SPEECHD_ADDRESS="unix_socket:" + socket,
-                     GSETTINGS_BACKEND="memory"),
+                     GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=folder),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         threading.Thread(target=self._read, args=(master,), daemon=True).start()
         self._wait(lambda: READY in self.spoken, 120, lambda: "Orca to start")

@@ -2,7 +2,7 @@
 mistake on its command line), and how it fails where it cannot start or go
 on, for want of a display or of memory for its stack: one line on standard
 error, exit code 1, nothing left running.
-Usage: python3 test_failures.py path/to/tavrenel"""
+Usage: dbus-run-session -- python3 test_failures.py path/to/tavrenel"""
 import os
 import resource
 import subprocess
@@ -10,10 +10,9 @@ import sys
 import tempfile
 import unittest
 
-from desktop import clicks, emulated, find_window, start_xvfb
+from desktop import AccessibilityBus, Game, GnomeDesktop, Pace, XDesktop, XGame, emulated
 
 PROGRAM = None
-X_SERVER_GOES_AWAY = "a live X server, killed in the middle of a game"
 # Far less address space than the game's stack takes, and enough for the rest.
 SMALL_ADDRESS_SPACE = 1 << 30
 
@@ -67,7 +66,6 @@ class CannotStartOrGoOn(unittest.TestCase):
         ({"WAYLAND_DISPLAY": "tavrenel-none", "DISPLAY": ":987"},
          'cannot open the Wayland display "tavrenel-none" or the X display ":987"; '
          'the game needs a graphical display'),
-        (X_SERVER_GOES_AWAY, "The X11 connection broke (error 1). Did the X11 server die?"),
         ({"DISPLAY": ":987", "address space": SMALL_ADDRESS_SPACE},
          "tavrenel: cannot reserve the game's stack: Cannot allocate memory."),
     ]
@@ -77,10 +75,7 @@ class CannotStartOrGoOn(unittest.TestCase):
             with self.subTest(case=case), tempfile.TemporaryDirectory() as runtime_dir:
                 env = without_display()
                 env["XDG_RUNTIME_DIR"] = runtime_dir
-                if case == X_SERVER_GOES_AWAY:
-                    code, stderr = self.run_until_the_server_goes_away(env)
-                else:
-                    code, stderr = self.run_with(env, **case)
+                code, stderr = self.run_with(env, **case)
                 self.assertEqual(code, 1, stderr)
                 self.assertEqual(len(stderr.splitlines()), 1, stderr)
                 self.assertIn(says, stderr)
@@ -99,21 +94,55 @@ class CannotStartOrGoOn(unittest.TestCase):
         self.assertEqual(result.stdout, "")
         return result.returncode, result.stderr
 
-    def run_until_the_server_goes_away(self, env):
-        xvfb, env["DISPLAY"] = start_xvfb()
-        with subprocess.Popen([PROGRAM], env=env, stderr=subprocess.PIPE, text=True) as game:
-            try:
-                window = find_window(game.pid, env)
-                # A few clicks on "Go", so that the server goes away during a wait.
-                subprocess.run(["xdotool", "mousemove", "--window", window, "56", "168",
-                                *clicks(5, 50)], env=env, check=True)
-            finally:
-                xvfb.kill()
-                xvfb.wait()
-            try:
-                return game.wait(timeout=10), game.stderr.read()
-            finally:
-                game.kill()
+
+class TheDisplayGoesAway(unittest.TestCase):
+    """The X server or the Wayland compositor ends in the middle of a game:
+    the program says so in one line and ends at once, with code 1, however
+    many waits are pending. Left to finish, those waits would take a while."""
+
+    @classmethod
+    def setUpClass(cls):
+        # One for the displays that go away here.
+        cls.enterClassContext(AccessibilityBus())
+
+    WAITS = 300
+    CASES = [
+        # the desktop, the game on it, and how the line begins
+        (XDesktop, XGame, "The X11 connection broke"),
+        (GnomeDesktop, Game, "The Wayland connection broke"),
+    ]
+
+    def test_one_line_and_exit_code_one(self):
+        for desktop_class, game_class, says in self.CASES:
+            allowance = None
+            for waits in (self.WAITS, 0):
+                with self.subTest(desktop=desktop_class.__name__, waits=waits), \
+                        desktop_class() as desktop, tempfile.TemporaryFile("w+") as stderr:
+                    if allowance is None:
+                        # Far less than the pending waits take to run out, and
+                        # far more than ending at once takes.
+                        allowance = self.WAITS * Pace(game_class, PROGRAM).gap_ms / 1000
+                    game = game_class(PROGRAM, stderr=stderr)
+                    self.addCleanup(game.stop)
+                    self.click_go(desktop, game, waits)
+                    # Only what it says from the display's end on.
+                    said_before = os.fstat(stderr.fileno()).st_size
+                    desktop.crash()
+                    self.assertEqual(game.exit_code(timeout=allowance), 1)
+                    stderr.seek(said_before)
+                    said = stderr.read()
+                    self.assertEqual(len(said.splitlines()), 1, said)
+                    self.assertTrue(said.startswith(says), said)
+
+    @staticmethod
+    def click_go(desktop, game, times):
+        if not times:
+            return
+        if isinstance(desktop, GnomeDesktop):
+            desktop.tab_to(game, "cmdGo")
+            desktop.type("space", times=times)
+        else:
+            game.click("cmdGo", times=times)
 
 
 if __name__ == "__main__":

@@ -109,13 +109,13 @@ class KeyboardOnGnome(unittest.TestCase):
     def test_presses_during_a_game_nest_and_keep_it_alive(self):
         started = time.monotonic()
         self.keep_going(2)
+        pressed_for = time.monotonic() - started
         self.assertNotEqual(self.game.text("lblStatus"), MESSAGE)
         self.assertTrue(self.game.enabled("cmdGo"))
         self.game.wait_for_the_end()
         self.assertFalse(self.game.enabled("cmdGo"))
         # A tick every 100 ms of the game, which lasted at least as long as the presses.
-        self.assertGreaterEqual(int(self.game.text("time")),
-                                int((time.monotonic() - started) * 10) - 3)
+        self.assertGreaterEqual(int(self.game.text("time")), int(pressed_for * 10) - 3)
 
     def test_a_screen_reader_hears_the_end_of_a_game(self):
         heard = Heard(self.game)

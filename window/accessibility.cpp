@@ -24,12 +24,28 @@ public:
     }
 };
 
+// The window as a frame, named by its title: a plain top-level QWidget reads
+// as a filler, and Qt 6.11 names it only by an accessible name of its own.
+class WindowAccessible : public QAccessibleWidget
+{
+public:
+    explicit WindowAccessible(QWidget *window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {
+    }
+
+    QString text(QAccessible::Text which) const override
+    {
+        if (which == QAccessible::Name)
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(which);
+    }
+};
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    // A plain top-level QWidget reads as a filler; a window reads as a frame,
-    // named by its title.
     if (className == QLatin1String("MainWindow"))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+        return new WindowAccessible(static_cast<QWidget *>(object));
     if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String("lblStatus"))
         return new StatusAccessible(static_cast<QLabel *>(object));
     return nullptr;

@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "command_line.h"
 #include "game_stack.h"
+#include "lost_display.h"
 #include "main_window.h"
 #include "startup_messages.h"
 
@@ -31,6 +32,7 @@ int runProgram(int argc, char *argv[])
                 const StartupMessages startup;
                 app.emplace(argc, argv);
             }
+            endAtLostDisplay();
             Accessibility::install();
             QApplication::setApplicationName("Tavrenel");
             QApplication::setApplicationVersion(TAVRENEL_VERSION);

@@ -1,0 +1,41 @@
+#include "lost_display.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+QtMessageHandler toolkitHandler;
+
+// How Qt's platform plugins have said it since Qt 5, on X11 and on Wayland.
+bool saysTheDisplayIsLost(const QString &text)
+{
+    return text.startsWith(QLatin1String("The X11 connection broke"))
+        || text.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
+void endAtLostDisplayMessage(QtMsgType type, const QMessageLogContext &context,
+                             const QString &text)
+{
+    if (!saysTheDisplayIsLost(text)) {
+        toolkitHandler(type, context, text);
+        return;
+    }
+    // Qt's Wayland plugin reads on a thread of its own too, and either may
+    // see it first: the other waits here until the program has ended.
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        toolkitHandler(type, context, text);
+        std::_Exit(EXIT_FAILURE);
+    });
+}
+
+} // namespace
+
+void endAtLostDisplay()
+{
+    toolkitHandler = qInstallMessageHandler(endAtLostDisplayMessage);
+}
