@@ -216,13 +216,14 @@ def main():
     game, folder = sys.argv[1], sys.argv[2]
     bare, passes = os.path.join(folder, "bare_window"), os.path.join(folder, "passes")
     figures = {"machine": machine(), "load_average_at_start": os.getloadavg()[0]}
-    for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
-        print(f"{desktop.__name__}...", file=sys.stderr)
-        with AccessibilityBus(), desktop():
-            figures.update({name + suffix: value
-                            for name, value in measure(game, bare, passes).items()})
-            if desktop is XDesktop:
-                figures.update(a_long_game(game))
+    with AccessibilityBus():
+        for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
+            print(f"{desktop.__name__}...", file=sys.stderr)
+            with desktop():
+                figures.update({name + suffix: value
+                                for name, value in measure(game, bare, passes).items()})
+                if desktop is XDesktop:
+                    figures.update(a_long_game(game))
     figures["load_average_at_end"] = os.getloadavg()[0]
     lines = [f"{name}: {text(name, value)}" for name, value in figures.items()]
     print("\n".join(lines) + "\n\n" + table(lines))
