@@ -151,9 +151,6 @@ def a_long_game(game):
         played.stop()
     nested = XGame(game)
     try:
-        nested.focus()
-        nested.key("Tab")
-        wait_for(lambda: nested.focused("cmdGo"), what="Go to have the focus")
         before = resident_mib(nested.process.pid)
         nested.nest(100_000)
         nested.wait_for_the_end()
@@ -207,7 +204,7 @@ def table(lines):
 def text(name, value):
     if isinstance(value, str):
         return value
-    if name.endswith("ratio"):
+    if "ratio" in name:
         return f"{value:.3f}"
     return f"{value:.0f}" if value >= 100 else f"{value:.2f}"
 

@@ -590,16 +590,19 @@ class XGame(Game):
         self.xdotool(*self.aim(control), *clicks(times, delay_ms))
 
     def nest(self, times):
-        """Space on Go, which has the focus, `times` times, as fast as the X
-        server takes them. The first thousand are queued while the game is
-        stopped: they keep it going however long the next ones take to come."""
+        """Clicks on Go `times` times, as fast as the X server takes them: as
+        real button events, since keys as fast would read as the repeats of a
+        key held down. The first thousand are queued while the game is
+        stopped: they keep it going however long the next ones take to come.
+        Each has reached the game, or waits for it in order, on return."""
         head_start = min(times, 1000)
+        self.xdotool(*self.aim("cmdGo"))
         os.kill(self.process.pid, signal.SIGSTOP)
         try:
-            self.key("space", head_start)
+            self.xdotool(*clicks(head_start, 0))
         finally:
             os.kill(self.process.pid, signal.SIGCONT)
-        self.key("space", times - head_start)
+        self.xdotool(*clicks(times - head_start, 0))
 
     def focus(self):
         """Gives the window the keyboard focus, as a window manager would."""

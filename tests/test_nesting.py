@@ -1,40 +1,45 @@
 """The deepest nesting the game promises: a game kept going by 100,000
-presses of Space on Go, each nesting one more wait, does not crash, and Exit
-ends the program there with code 0.
+clicks on Go, each nesting one more wait, does not crash, and Exit ends the
+program there with code 0.
 
-Every press that comes while the game runs nests a wait; one that came after
-its end would press Clear Score, which has the focus then, and empty the
-score. So a score at the end shows that all of them nested. A Wayland
-compositor ends the connection of a client that falls behind with its input
-by some hundred events: there the presses come one by one, as the game takes
-them.
+Every click that comes while the game runs nests a wait. On X11 the clicks
+are the X server's, queued in order: a game still going once they are all
+queued takes every one of them in, nested. On Wayland they are presses of
+Space, one by one as the game takes them, since the compositor ends the
+connection of a client that falls behind with its input by some hundred
+events; one that came after the end of the game would press Clear Score,
+which has the focus then, and empty the score.
 Usage: dbus-run-session -- python3 test_nesting.py path/to/tavrenel OnX11|OnWayland"""
 import sys
 import tempfile
 import time
 import unittest
 
-from desktop import Game, GnomeDesktop, XDesktop, XGame, emulated, wait_for
+from desktop import MESSAGE, Game, GnomeDesktop, XDesktop, XGame, emulated
 
 PROGRAM = None
 DEEPEST = 100_000
 
 
 class Nesting:
+    """A game started by `start`, whose Go `nest` clicks."""
+
     def setUp(self):
         if emulated(PROGRAM):
-            self.skipTest("emulated, the game takes in presses many times more slowly than the "
+            self.skipTest("emulated, the game takes in clicks many times more slowly than the "
                           "desktop sends them: a Wayland compositor ends its connection, and "
-                          "on X11 the 100,000 of them take many minutes of CI's time")
+                          "on X11 the 100,000 of them would take many minutes of CI's time")
 
     def test_the_deepest_nesting_and_exit_there(self):
-        game = self.start_with_the_focus_on_go()
+        game = self.start()
         started = time.monotonic()
         self.nest(DEEPEST)
-        print(f"{DEEPEST} presses in {time.monotonic() - started:.0f} s", file=sys.stderr)
+        print(f"{DEEPEST} clicks in {time.monotonic() - started:.0f} s", file=sys.stderr)
         self.assertIsNone(game.process.poll(), self.said())
+        self.assertNotEqual(game.text("lblStatus"), MESSAGE,
+                            "the game ended before the last click came")
         game.wait_for_the_end()
-        self.assertNotEqual(game.text("time"), "", "a press came after the end of the game")
+        self.assertNotEqual(game.text("time"), "", "a click came after the end of the game")
         self.assertFalse(game.enabled("cmdGo"))
         game.press("cmdExit")
         self.assertEqual(game.exit_code(timeout=60), 0)
@@ -50,13 +55,10 @@ class OnX11(Nesting, unittest.TestCase):
     def setUpClass(cls):
         cls.enterClassContext(XDesktop())
 
-    def start_with_the_focus_on_go(self):
+    def start(self):
         self.errors = tempfile.TemporaryFile("w+")
         self.game = XGame(PROGRAM, stderr=self.errors)
         self.addCleanup(self.game.stop)
-        self.game.focus()
-        self.game.key("Tab")
-        wait_for(lambda: self.game.focused("cmdGo"), what="Go to have the focus")
         return self.game
 
     def nest(self, times):
@@ -68,7 +70,7 @@ class OnWayland(Nesting, unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = cls.enterClassContext(GnomeDesktop())
 
-    def start_with_the_focus_on_go(self):
+    def start(self):
         self.errors = tempfile.TemporaryFile("w+")
         self.game = Game(PROGRAM, stderr=self.errors)
         self.addCleanup(self.game.stop)
