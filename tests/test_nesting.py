@@ -5,11 +5,11 @@ program there with code 0.
 Every click that comes while the game runs nests a wait. On X11 the clicks
 are the X server's, queued in order: a game still going once they are all
 queued takes every one of them in, nested. On Wayland they are presses of
-Space, one by one as the game takes them, since the compositor ends the
-connection of a client that falls behind with its input by some hundred
-events; one that came after the end of the game would press Clear Score,
-which has the focus then, and empty the score.
+Space on Go; one that came after the end of the game would press Clear
+Score, which has the focus then, and empty the score.
 Usage: dbus-run-session -- python3 test_nesting.py path/to/tavrenel OnX11|OnWayland"""
+import os
+import signal
 import sys
 import tempfile
 import time
@@ -19,6 +19,9 @@ from desktop import MESSAGE, Game, GnomeDesktop, XDesktop, XGame, emulated
 
 PROGRAM = None
 DEEPEST = 100_000
+# A Wayland compositor ends the connection of a client that falls behind
+# with its input by some hundred events.
+BATCH = 50
 
 
 class Nesting:
@@ -78,7 +81,20 @@ class OnWayland(Nesting, unittest.TestCase):
         return self.game
 
     def nest(self, times):
-        self.desktop.type("space", times)
+        """Presses typed while the game is stopped, a batch at a time, each
+        taken in once the game has answered after it: its innermost wait runs
+        only between that answer and the next stop. It runs at nice 19, so
+        that the answer is heard, and the stop comes, before it can run out."""
+        pid = self.game.process.pid
+        for thread in os.listdir(f"/proc/{pid}/task"):
+            os.setpriority(os.PRIO_PROCESS, int(thread), 19)
+        for done in range(0, times, BATCH):
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                self.desktop.type("space", min(BATCH, times - done))
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            self.game.text("lblStatus")
 
 
 if __name__ == "__main__":
