@@ -223,6 +223,21 @@ class AccessibilityBus:
             self.launcher.wait()
 
 
+def nest(game, send, times, batch):
+    """Has send(count) click Go `times` times, a batch at a time, each sent
+    while the game is stopped and taken in once it has answered after them:
+    its innermost wait runs only between that answer and the next stop, far
+    less than a wait takes, however busy the machine."""
+    pid = game.process.pid
+    for done in range(0, times, batch):
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            send(min(batch, times - done))
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        game.text("lblStatus")
+
+
 class Desktop:
     """A display with an accessibility bus, for the length of a test module
     or a test; the environment names the display meanwhile."""
@@ -590,19 +605,10 @@ class XGame(Game):
         self.xdotool(*self.aim(control), *clicks(times, delay_ms))
 
     def nest(self, times):
-        """Clicks on Go `times` times, as fast as the X server takes them: as
-        real button events, since keys as fast would read as the repeats of a
-        key held down. The first thousand are queued while the game is
-        stopped: they keep it going however long the next ones take to come.
-        Each has reached the game, or waits for it in order, on return."""
-        head_start = min(times, 1000)
+        """Clicks on Go `times` times, each nesting a wait: real button events,
+        since keys as fast would read as the repeats of a key held down."""
         self.xdotool(*self.aim("cmdGo"))
-        os.kill(self.process.pid, signal.SIGSTOP)
-        try:
-            self.xdotool(*clicks(head_start, 0))
-        finally:
-            os.kill(self.process.pid, signal.SIGCONT)
-        self.xdotool(*clicks(times - head_start, 0))
+        nest(self, lambda count: self.xdotool(*clicks(count, 0)), times, batch=1000)
 
     def focus(self):
         """Gives the window the keyboard focus, as a window manager would."""

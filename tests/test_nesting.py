@@ -2,26 +2,21 @@
 clicks on Go, each nesting one more wait, does not crash, and Exit ends the
 program there with code 0.
 
-Every click that comes while the game runs nests a wait. On X11 the clicks
-are the X server's, queued in order: a game still going once they are all
-queued takes every one of them in, nested. On Wayland they are presses of
-Space on Go; one that came after the end of the game would press Clear
-Score, which has the focus then, and empty the score.
+Every click that comes while the game runs nests a wait, and the clicks
+come so that no wait can run out between two of them (desktop.nest). On X11
+they are the X server's; on Wayland presses of Space on Go, where one that
+came after the end of the game would press Clear Score, which has the focus
+then, and empty the score.
 Usage: dbus-run-session -- python3 test_nesting.py path/to/tavrenel OnX11|OnWayland"""
-import os
-import signal
 import sys
 import tempfile
 import time
 import unittest
 
-from desktop import MESSAGE, Game, GnomeDesktop, XDesktop, XGame, emulated
+from desktop import MESSAGE, Game, GnomeDesktop, XDesktop, XGame, emulated, nest
 
 PROGRAM = None
 DEEPEST = 100_000
-# A Wayland compositor ends the connection of a client that falls behind
-# with its input by some hundred events.
-BATCH = 50
 
 
 class Nesting:
@@ -81,21 +76,9 @@ class OnWayland(Nesting, unittest.TestCase):
         return self.game
 
     def nest(self, times):
-        """Presses typed while the game is stopped, a batch at a time, each
-        taken in once the game has answered after it: its innermost wait runs
-        only between that answer and the next stop. It runs at nice 19, so
-        that the answer is heard, and the stop comes, before it can run out."""
-        pid = self.game.process.pid
-        for thread in os.listdir(f"/proc/{pid}/task"):
-            os.setpriority(os.PRIO_PROCESS, int(thread), 19)
-        for done in range(0, times, BATCH):
-            os.kill(pid, signal.SIGSTOP)
-            try:
-                self.desktop.type("space", min(BATCH, times - done))
-            finally:
-                os.kill(pid, signal.SIGCONT)
-            self.game.text("lblStatus")
-
+        # The compositor ends the connection of a client that falls behind
+        # with its input by some hundred events.
+        nest(self.game, lambda count: self.desktop.type("space", count), times, batch=50)
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
