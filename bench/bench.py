@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import (AccessibilityBus, Pace, WaylandDesktop, XDesktop, XGame,  # noqa: E402
+from desktop import (Pace, WaylandDesktop, XDesktop, XGame,  # noqa: E402
                      cpu_seconds, resident_mib, start_until_shown, wait_for)
 
 PASSES = 99_999
@@ -213,14 +213,14 @@ def main():
     game, folder = sys.argv[1], sys.argv[2]
     bare, passes = os.path.join(folder, "bare_window"), os.path.join(folder, "passes")
     figures = {"machine": machine(), "load_average_at_start": os.getloadavg()[0]}
-    with AccessibilityBus():
-        for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
-            print(f"{desktop.__name__}...", file=sys.stderr)
-            with desktop():
-                figures.update({name + suffix: value
-                                for name, value in measure(game, bare, passes).items()})
-                if desktop is XDesktop:
-                    figures.update(a_long_game(game))
+    # Only the first display's games are read through the accessibility bus.
+    for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
+        print(f"{desktop.__name__}...", file=sys.stderr)
+        with desktop():
+            figures.update({name + suffix: value
+                            for name, value in measure(game, bare, passes).items()})
+            if desktop is XDesktop:
+                figures.update(a_long_game(game))
     figures["load_average_at_end"] = os.getloadavg()[0]
     lines = [f"{name}: {text(name, value)}" for name, value in figures.items()]
     print("\n".join(lines) + "\n\n" + table(lines))
