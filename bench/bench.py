@@ -153,7 +153,8 @@ def a_long_game(game):
     try:
         before = resident_mib(nested.process.pid)
         nested.nest(100_000)
-        nested.wait_for_the_end()
+        # The wait 100,000 deep lasts about a hundred times as long as the first.
+        nested.wait_for_the_end(timeout=60)
         figures["rss_mib_at_100000_waits"] = resident_mib(nested.process.pid)
         figures["bytes_per_pending_wait"] = (
             (figures["rss_mib_at_100000_waits"] - before) * 2**20 / 100_000)

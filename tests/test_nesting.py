@@ -36,7 +36,9 @@ class Nesting:
         self.assertIsNone(game.process.poll(), self.said())
         self.assertNotEqual(game.text("lblStatus"), MESSAGE,
                             "the game ended before the last click came")
-        game.wait_for_the_end()
+        # A pass deep down takes far longer than at the top: the last wait,
+        # 100,000 deep, lasts about a hundred times as long as the first.
+        game.wait_for_the_end(timeout=60)
         self.assertNotEqual(game.text("time"), "", "a click came after the end of the game")
         self.assertFalse(game.enabled("cmdGo"))
         game.press("cmdExit")
