@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
 # make test-debian13  runs make test in a fresh Debian 13 root, on a clone of HEAD
+# make test-forky     the same in a fresh root of Debian 14 (forky), now testing
 # make test HOST_ARCH=armhf  the same for another processor: Debian's cross compiler builds,
 #             qemu-user runs (make run HOST_ARCH=... too)
 # make test-arch [ARCH="arm64 armhf"]  runs make test HOST_ARCH=... for each, in one fresh Debian 13
@@ -30,9 +31,11 @@ ifeq ($(CROSS_ARCH),arm64)
 export QEMU_CPU := max,pauth-impdef=on
 endif
 JOBS := $(shell nproc)
+# The game finds its translations where the build puts them, as where they are installed.
+BUILT_DATA = XDG_DATA_DIRS=$(abspath $(BUILD_DIR))/share:$${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
 ARCH ?= arm64
 
-.PHONY: build run test test-debian13 test-arch test-sanitizers test-package bench deb screenshot install clean
+.PHONY: build run test test-debian13 test-forky test-arch test-sanitizers test-package bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -40,7 +43,7 @@ build:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/tavrenel
+	$(BUILT_DATA) $(BUILD_DIR)/tavrenel
 
 test:
 	tools/install-deps test
@@ -59,6 +62,9 @@ test-sanitizers:
 
 test-debian13:
 	tools/in-debian trixie make test
+
+test-forky:
+	tools/in-debian testing make test
 
 # Needs root: it installs and purges the package, each time in a throwaway root.
 test-package:
@@ -86,7 +92,7 @@ install: build
 screenshot:
 	tools/install-deps test
 	$(MAKE) build
-	tools/screenshot $(BUILD_DIR)/tavrenel docs
+	$(BUILT_DATA) tools/screenshot $(BUILD_DIR)/tavrenel docs
 
 clean:
 	rm -rf $(BUILD_DIR)

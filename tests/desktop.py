@@ -17,6 +17,9 @@ import tempfile
 import time
 
 CONTROLS = ("Label1", "time", "lblStatus", "cmdGo", "cmdClear", "cmdExit")
+# The player's language, unless a test names another: English, whatever the
+# machine's locale.
+ENGLISH = {"LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": "", "LANG": "C.UTF-8"}
 MESSAGE = "You didn't click fast enough!"
 # Each control's text, place (x, y, width, height) and whether it is enabled,
 # when the window opens.
@@ -172,9 +175,10 @@ def clicks(times, delay_ms):
 class Pace:
     """How fast a player must click here to keep a game going: a quarter of
     one wait apart. The machine, the build and the release set a wait's
-    length, from tens of milliseconds to seconds under emulation: it is the
-    shortest of three games of one click each, timed from the click to the
-    message, in a game of the program on the display at hand."""
+    length, from tens of milliseconds to seconds under emulation. It is
+    measured as the processor time the program's main thread takes for the
+    shortest of three games of one click each: the time it takes on a core
+    of its own, which other work on the machine only makes longer."""
 
     def __init__(self, game_class, program):
         game = game_class(program)
@@ -186,11 +190,13 @@ class Pace:
 
     @staticmethod
     def _one_wait(game):
+        def worked():
+            with open(f"/proc/{game.process.pid}/schedstat") as schedstat:
+                return int(schedstat.read().split()[0]) / 1e9
+        before = worked()
         game.click("cmdGo")
-        started = time.monotonic()
-        wait_for(lambda: game.text("lblStatus") == MESSAGE, what="the end of the game",
-                 working=game.process.pid, every=0.002)
-        lasted = time.monotonic() - started
+        game.wait_for_the_end()
+        lasted = worked() - before
         game.click("cmdClear")
         wait_for(lambda: game.enabled("cmdGo"), what="Go after Clear Score")
         return lasted
@@ -394,7 +400,7 @@ class Game:
     """One run of the program, with its accessible window and controls."""
 
     def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), **environment):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment)
+        env = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **ENGLISH, **environment}
         self.process = subprocess.Popen([program, *arguments], env=env, stderr=stderr)
         self.frame = wait_for(self._frame, timeout=20, what="the window on the accessibility bus",
                               working=self.process.pid)
@@ -448,12 +454,16 @@ class Game:
     def focus_owner(self):
         return next((control for control in CONTROLS if self.focused(control)), None)
 
-    def busy(self, seconds=0.5):
-        """Whether the program keeps the processor busy, as a pending wait does,
-        though it may share its core; a program waiting for events takes none."""
-        before = cpu_seconds(self.process.pid)
-        time.sleep(seconds)
-        return cpu_seconds(self.process.pid) - before > seconds / 5
+    def busy(self, seconds=0.5, samples=25):
+        """Whether the program keeps the processor busy, as a pending wait
+        does: it is running, or ready to run, whenever it is looked at, however
+        loaded the machine; a program waiting for events sleeps."""
+        running = 0
+        for _ in range(samples):
+            with open(f"/proc/{self.process.pid}/stat") as stat:
+                running += stat.read().rsplit(")", 1)[1].split()[0] == "R"
+            time.sleep(seconds / samples)
+        return running > samples / 2
 
     # The player's input, as an assistive technology gives it.
     def press(self, control):

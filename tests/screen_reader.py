@@ -6,6 +6,7 @@ every text Orca speaks is a line with `SPEECH OUTPUT: '...'`.
 Orca refuses to start while another process named orca of the same user runs,
 and `--replace` would kill that one: run the test with processes of its own,
 `tests/own_processes dbus-run-session -- ...`."""
+import gettext
 import json
 import os
 import pty
@@ -33,9 +34,26 @@ READY = "Screen reader on."  # once it listens to the desktop
 
 
 class ScreenReader:
+    """Orca in English, or in the language of `locale` (de_DE, ...) as on a
+    desktop in that language: its own words and its voice too."""
+
+    def __init__(self, locale=None):
+        self.locale = locale
+
     def __enter__(self):
         self.folder = tempfile.TemporaryDirectory(prefix="tavrenel-orca-")
         folder = self.folder.name
+        language = {}
+        ready = READY
+        if self.locale:
+            # The C library's locale, made for Orca alone.
+            locales = os.path.join(folder, "locales")
+            os.makedirs(locales)
+            subprocess.run(["localedef", "-i", self.locale, "-f", "UTF-8",
+                            os.path.join(locales, self.locale + ".UTF-8")], check=True)
+            language = {"LOCPATH": locales, "LANG": self.locale + ".UTF-8", "LANGUAGE": "",
+                        "LC_ALL": "", "LC_MESSAGES": ""}
+            ready = gettext.translation("orca", languages=[self.locale]).gettext(READY)
         os.makedirs(os.path.join(folder, "speechd"))
         with open(os.path.join(folder, "speechd", "speechd.conf"), "w") as conf:
             conf.write(SPEECHD_CONF)
@@ -63,10 +81,10 @@ class ScreenReader:
         self.orca = subprocess.Popen(
             ["orca", "-u", prefs, "--debug-file", os.ttyname(self.slave)],
             env=dict(os.environ, SPEECHD_ADDRESS="unix_socket:" + socket,
-                     GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=folder),
+                     GSETTINGS_BACKEND="keyfile", XDG_CONFIG_HOME=folder, **language),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         threading.Thread(target=self._read, args=(master,), daemon=True).start()
-        self._wait(lambda: READY in self.spoken, 120, lambda: "Orca to start")
+        self._wait(lambda: ready in self.spoken, 120, lambda: "Orca to start")
         return self
 
     def __exit__(self, *exc):

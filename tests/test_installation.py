@@ -36,6 +36,18 @@ def hardening_not_found():
     return not_found
 
 
+def languages():
+    """The languages the game speaks besides English."""
+    with open(os.path.join(SOURCE_DIR, "translations/LINGUAS")) as linguas:
+        return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
+
+
+def language_and_region(tag):
+    """pt_BR, pt-BR and zh-Hant-TW alike: gettext 0.23 writes BCP 47 tags
+    with the script, gettext 0.21 the catalogues' own names."""
+    return tuple(part for part in tag.replace("_", "-").split("-") if len(part) != 4)
+
+
 def run(*command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
 
@@ -136,6 +148,8 @@ class DebianPackage(unittest.TestCase):
             "usr/share/doc/tavrenel/copyright",
             "usr/share/doc/tavrenel/changelog.Debian.gz",
             "usr/share/lintian/overrides/tavrenel",
+            *(f"usr/share/tavrenel/translations/tavrenel_{language}.qm"
+              for language in [*languages(), "en"]),
         })
         self.assertTrue(os.access(self.path("usr/games/tavrenel"), os.X_OK))
 
@@ -178,6 +192,32 @@ class DebianPackage(unittest.TestCase):
             self.assertIn("\nFiles: *\nCopyright: 2026 Tavrenel maintainers\nLicense: GPL-3+\n",
                           copyright.read())
 
+    def test_the_entry_and_the_metadata_in_every_language(self):
+        entry = self.desktop_entry()
+        for key in ("GenericName", "Comment", "Keywords"):
+            with self.subTest(key):
+                self.assertEqual([language for language in languages()
+                                  if not entry.get(f"{key}[{language}]")], [])
+        self.assertNotIn("Name[de]", entry)
+        metainfo = ElementTree.parse(self.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+        # The summary and each paragraph, followed by their translations.
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        translated = {}
+        for elements in (metainfo.findall("summary"), metainfo.find("description")):
+            for element in elements:
+                if element.get(lang) is None:
+                    english = element.text.strip()
+                    translated[english] = set()
+                else:
+                    translated[english].add(language_and_region(element.get(lang)))
+        self.assertEqual(len(translated), 4)
+        for english, in_languages in translated.items():
+            with self.subTest(english):
+                self.assertEqual(in_languages, set(map(language_and_region, languages())))
+        # Where software centres count the window's translations.
+        self.assertEqual(metainfo.findtext("translation[@type='qt']"),
+                         "tavrenel/translations/tavrenel")
+
     def test_the_packaged_window_belongs_to_the_packaged_entry(self):
         """A desktop tells from the window alone which entry it belongs to: on
         X11 by its class, on Wayland by its id. A launcher's start-up
@@ -196,6 +236,13 @@ class DebianPackage(unittest.TestCase):
             finally:
                 game.stop()
                 launcher.close()
+            # This process has one accessibility bus, the X desktop's: the
+            # packaged game's own translations are read here too.
+            german = XGame(program, LANGUAGE="de", XDG_DATA_DIRS=self.path("usr/share"))
+            try:
+                self.assertEqual(german.text("cmdClear"), "Zurücksetzen")
+            finally:
+                german.stop()
         # This process's accessibility bus was the X desktop's: here the log
         # of what the program asks of the compositor tells.
         with WaylandDesktop(), tempfile.NamedTemporaryFile() as protocol:

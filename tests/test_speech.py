@@ -1,5 +1,6 @@
-"""What Orca says while the game is played, with no key pressed for it.
-Usage: tests/own_processes dbus-run-session -- python3 test_speech.py path/to/tavrenel"""
+"""What Orca says while the game is played, with no key pressed for it: in
+English, or with --locale=de_DE the game and Orca in German.
+Usage: tests/own_processes dbus-run-session -- python3 test_speech.py path/to/tavrenel [--locale=de_DE]"""
 import sys
 import unittest
 
@@ -7,6 +8,15 @@ import screen_reader
 from desktop import MESSAGE, Pace, XDesktop, XGame, wait_for
 
 PROGRAM = None
+LOCALE = None
+# What the game says, and Orca's word for a notification, in each language.
+WORDS = {
+    None: {"Go": "Go", "Clear Score": "Clear Score", "Exit": "Exit", "message": MESSAGE,
+           "score": "Score: {}.", "notification": "notification"},
+    "de_DE": {"Go": "Los", "Clear Score": "Zurücksetzen", "Exit": "Beenden",
+              "message": "Nicht schnell genug geklickt!", "score": "Punktestand: {}.",
+              "notification": "Benachrichtigung"},
+}
 # Orca 43 presents events in the order they come. Orca 47 and later present
 # a change of focus before the other events that came with it: there the
 # message follows the button that takes the focus.
@@ -14,21 +24,23 @@ FOCUS_FIRST = screen_reader.version() >= 47
 
 
 def setUpModule():
-    global orca, pace
+    global orca, pace, said
     unittest.enterModuleContext(XDesktop())
     pace = Pace(XGame, PROGRAM)
-    orca = unittest.enterModuleContext(screen_reader.ScreenReader())
+    orca = unittest.enterModuleContext(screen_reader.ScreenReader(LOCALE))
+    said = WORDS[LOCALE]
 
 
 class Speech(unittest.TestCase):
     def setUp(self):
-        self.game = XGame(PROGRAM)
+        self.game = XGame(PROGRAM, **({"LANG": LOCALE + ".UTF-8"} if LOCALE else {}))
         self.addCleanup(self.game.stop)
         since = orca.mark()
         self.game.focus()
-        # How this Orca speaks a push button: "push button." or "button.".
-        said = orca.wait_until_said("Exit ", since=since)
-        self.button = said[said.index("Exit ") + len("Exit"):]
+        # How this Orca speaks a push button: "push button.", "button.", "Druckknopf.".
+        exit_caption = said["Exit"] + " "
+        spoken = orca.wait_until_said(exit_caption, since=since)
+        self.button = spoken[spoken.index(exit_caption) + len(exit_caption) - 1:]
 
     def test_speak_the_title(self):
         since = orca.mark()
@@ -39,15 +51,16 @@ class Speech(unittest.TestCase):
     def test_the_end_of_a_game_and_nothing_on_clear(self):
         since = orca.mark()
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_said("Go", since=since), "Go" + self.button)
+        self.assertEqual(orca.wait_until_said(said["Go"], since=since), said["Go"] + self.button)
         since = orca.mark()
         # Past the first tick, so that there is a score.
         self.game.key("space", *pace.over(0.3))
         # Nothing while the score counts; at the end the message and the score.
-        focus = "Clear Score" + self.button
-        said = orca.wait_until_said(focus, "Score:", since=since)
-        message = f"notification {MESSAGE} Score: {self.game.text('time')}."
-        self.assertEqual(said, f"{focus} {message}" if FOCUS_FIRST else f"{message} {focus}")
+        focus = said["Clear Score"] + self.button
+        spoken = orca.wait_until_said(focus, said["score"].split("{}")[0], since=since)
+        message = (f"{said['notification']} {said['message']} "
+                   + said["score"].format(self.game.text("time")))
+        self.assertEqual(spoken, f"{focus} {message}" if FOCUS_FIRST else f"{message} {focus}")
         # Clear Score empties the message, and nothing is said; once the waits
         # further out have finished, as one that ran out after it would show
         # the message again.
@@ -56,7 +69,8 @@ class Speech(unittest.TestCase):
         self.game.key("space")
         wait_for(lambda: self.game.text("lblStatus") == "", what="Clear Score")
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_said("Exit", since=since), "Exit" + self.button)
+        self.assertEqual(orca.wait_until_said(said["Exit"], since=since),
+                         said["Exit"] + self.button)
 
     def test_the_message_is_heard_again_when_an_enclosing_wait_runs_out(self):
         since = orca.mark()
@@ -65,17 +79,19 @@ class Speech(unittest.TestCase):
         # The end of the game, once Orca has presented all of it. Orca 43 says
         # the message before the focus, but a burst of clicks this fast can
         # flood its event queue, and in a flood it drops all but the focus.
-        end = ("Clear Score", MESSAGE) if FOCUS_FIRST else ("Clear Score",)
+        end = (said["Clear Score"], said["message"]) if FOCUS_FIRST else (said["Clear Score"],)
         orca.wait_until_said(*end, since=since)
         since = orca.mark()
         self.game.click("cmdClear")
         # Once, without the score, which Clear Score emptied.
-        orca.wait_until_said(MESSAGE, since=since)
+        orca.wait_until_said(said["message"], since=since)
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_said("Exit", since=since),
-                         f"notification {MESSAGE} Exit{self.button}")
+        self.assertEqual(orca.wait_until_said(said["Exit"], since=since),
+                         f"{said['notification']} {said['message']} {said['Exit']}{self.button}")
 
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
+    if sys.argv[1:2] and sys.argv[1].startswith("--locale="):
+        LOCALE = sys.argv.pop(1).split("=", 1)[1]
     unittest.main(verbosity=2)

@@ -212,6 +212,58 @@ class Score(WindowTest):
         self.assertEqual(self.game.text("time"), "")
 
 
+class PlayersLanguage(unittest.TestCase):
+    """The language, as in any Qt program, from LANGUAGE, LC_ALL, LC_MESSAGES
+    and LANG; English where the game has no translation."""
+
+    def start(self, **environment):
+        game = XGame(PROGRAM, **environment)
+        self.addCleanup(game.stop)
+        return game
+
+    def test_the_language_comes_from_the_locale(self):
+        german = ("Stand:", "Los", "Zurücksetzen", "Beenden")
+        english = ("Score:", "Go", "Clear Score", "Exit")
+        for environment, texts in [
+            ({"LANG": "de_DE.UTF-8"}, german),
+            ({"LC_MESSAGES": "de_AT.UTF-8"}, german),
+            ({"LANGUAGE": "de:fr", "LANG": "fr_FR.UTF-8"}, german),
+            ({"LANGUAGE": "en:de", "LANG": "de_DE.UTF-8"}, english),
+            ({"LC_ALL": "C", "LANG": "de_DE.UTF-8"}, english),
+            ({"LC_ALL": "POSIX", "LANG": "de_DE.UTF-8"}, english),
+            ({"LANG": "sw_KE.UTF-8"}, english),
+        ]:
+            with self.subTest(**environment):
+                game = self.start(**environment)
+                self.assertEqual(tuple(game.text(control) for control in
+                                       ("Label1", "cmdGo", "cmdClear", "cmdExit")), texts)
+                self.assertEqual(game.title(), "Tavrenel")
+                game.stop()
+
+    def assertMirrored(self, game):
+        width = game.size()[0]
+        for control, (_, (x, y, w, h), _) in AT_START.items():
+            with self.subTest(control):
+                self.assertEqual(game.place(control), (width - x - w, y, w, h))
+
+    def test_right_to_left_a_mirrored_window_played_by_keyboard_as_ever(self):
+        game = self.start(LANGUAGE="ar")
+        self.assertMirrored(game)
+        game.focus()
+        wait_for(lambda: game.focused("cmdExit"), what="Exit to have the focus")
+        game.key("Tab")
+        wait_for(lambda: game.focused("cmdGo"), what="Go to have the focus")
+        game.key("space")
+        wait_for(lambda: game.focused("cmdClear"), what="Clear Score to have the focus")
+        self.assertEqual(game.text("lblStatus"), "لم تنقر بسرعة كافية!")
+        self.assertFalse(game.enabled("cmdGo"))
+
+    def test_reverse_mirrors_the_window_in_any_language(self):
+        game = self.start(arguments=["-reverse"])
+        self.assertMirrored(game)
+        self.assertEqual(game.text("cmdGo"), "Go")
+
+
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "posted_click.h"
 #include "qt_toolkit.h"
+#include "translation.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -42,6 +44,7 @@ private slots:
     void captionsComeBackExactly();
     void theMessageIsDescribedByTheScore_data();
     void theMessageIsDescribedByTheScore();
+    void theRulesWordsShowInThePlayersLanguageAndReadBackAsWritten();
     void theWindowReadsAsAFrameAndTheMessageAsANotification();
     void aDisabledButtonDeliversNoClick();
     void turningOnARunningTimerKeepsItsSchedule();
@@ -94,6 +97,22 @@ void TestQtToolkit::theMessageIsDescribedByTheScore()
     controls.time.setText(score);
     controls.toolkit.setCaption(Toolkit::Label::lblStatus, after.toStdString());
     QCOMPARE(controls.lblStatus.accessibleDescription(), description);
+}
+
+void TestQtToolkit::theRulesWordsShowInThePlayersLanguageAndReadBackAsWritten()
+{
+    QTranslator german;
+    QVERIFY(loadTranslation(german, QLocale("de_DE")));
+    QApplication::installTranslator(&german);
+    Controls controls;
+    controls.toolkit.setCaption(Toolkit::Label::time, "12");
+    controls.toolkit.setCaption(Toolkit::Label::lblStatus, "You didn't click fast enough!");
+    QCOMPARE(controls.lblStatus.text(), "Nicht schnell genug geklickt!");
+    QCOMPARE(controls.lblStatus.accessibleDescription(), "Punktestand: 12.");
+    QCOMPARE(controls.toolkit.caption(Toolkit::Label::lblStatus), "You didn't click fast enough!");
+    // The score's digits are the rules' own, read back by them.
+    QCOMPARE(controls.time.text(), "12");
+    QCOMPARE(controls.toolkit.caption(Toolkit::Label::time), "12");
 }
 
 void TestQtToolkit::theWindowReadsAsAFrameAndTheMessageAsANotification()

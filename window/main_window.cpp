@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -14,28 +15,35 @@ QRect fromTwips(int left, int top, int width, int height)
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-void placeLabel(QLabel *label, const char *name, const QRect &place)
+// Qt mirrors layouts, not places given in coordinates: in a right-to-left
+// language a control's place is mirrored across the window here.
+void place(QWidget *control, const char *name, const QRect &logical)
 {
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(true);
+    QWidget *window = control->window();
+    control->setObjectName(name);
+    control->setGeometry(QStyle::visualRect(window->layoutDirection(), window->rect(), logical));
 }
 
-void placeButton(QPushButton *button, const char *name, const QRect &place)
+void placeLabel(QLabel *label, const char *name, const QRect &logical)
 {
-    button->setObjectName(name);
-    button->setGeometry(place);
+    place(label, name, logical);
+    // Leading is the right edge in a right-to-left language.
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    label->setWordWrap(true);
 }
 
 } // namespace
 
 MainWindow::MainWindow()
+    //: The label before the score. Its box is 33 pixels wide, for one line.
     : controls{.Label1 = new QLabel(tr("Score:"), this),
                .time = new QLabel(this),
                .lblStatus = new QLabel(this),
+               //: Starts a game, and keeps it going. Buttons leave 69 pixels for one line.
                .cmdGo = new QPushButton(tr("Go"), this),
+               //: Empties the score and the message, for the next game.
                .cmdClear = new QPushButton(tr("Clear Score"), this),
+               //: Ends the program.
                .cmdExit = new QPushButton(tr("Exit"), this),
                .Timer1 = new QTimer(this)},
       toolkit(controls),
@@ -43,9 +51,14 @@ MainWindow::MainWindow()
       scoreKeeping(toolkit)
 {
     setObjectName("frmMain");
+    //: The game's name: it stays "Tavrenel" in every language.
     setWindowTitle(tr("Tavrenel"));
     // Liberation Sans is narrow enough for every text to fit its small box.
-    setFont(QFont("Liberation Sans", 8));
+    // It has no Arabic: DejaVu Sans draws Arabic within the score's one line,
+    // where other Arabic fonts stand taller than that box.
+    QFont font("Liberation Sans", 8);
+    font.setFamilies({"Liberation Sans", "DejaVu Sans"});
+    setFont(font);
     setFixedSize(fromTwips(0, 0, 4830, 3195).size());
 
     placeLabel(controls.Label1, "Label1", fromTwips(600, 120, 495, 255));
@@ -54,9 +67,9 @@ MainWindow::MainWindow()
     // Only now, with its name: setting a text makes Qt build the label's
     // accessible interface, and the status label is known by its name.
     controls.lblStatus->setText(QStringLiteral(" "));
-    placeButton(controls.cmdGo, "cmdGo", fromTwips(240, 2280, 1215, 495));
-    placeButton(controls.cmdClear, "cmdClear", fromTwips(1800, 2280, 1215, 495));
-    placeButton(controls.cmdExit, "cmdExit", fromTwips(3360, 2280, 1215, 495));
+    place(controls.cmdGo, "cmdGo", fromTwips(240, 2280, 1215, 495));
+    place(controls.cmdClear, "cmdClear", fromTwips(1800, 2280, 1215, 495));
+    place(controls.cmdExit, "cmdExit", fromTwips(3360, 2280, 1215, 495));
 
     setTabOrder(controls.cmdExit, controls.cmdGo);
     setTabOrder(controls.cmdGo, controls.cmdClear);

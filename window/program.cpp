@@ -6,9 +6,12 @@
 #include "lost_display.h"
 #include "main_window.h"
 #include "startup_messages.h"
+#include "translation.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,11 @@ int runProgram(int argc, char *argv[])
                 app.emplace(argc, argv);
             }
             endAtLostDisplay();
+            // Before the window is made: its texts, and in a right-to-left
+            // language its layout, come from the translation.
+            QTranslator translation;
+            if (loadTranslation(translation, QLocale()))
+                QApplication::installTranslator(&translation);
             Accessibility::install();
             QApplication::setApplicationName("Tavrenel");
             QApplication::setApplicationVersion(TAVRENEL_VERSION);

@@ -9,6 +9,28 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The texts the rules write that are words; the score's digits stay as written.
+const char *const rulesWords[] = {
+    //: The message at the end of a game. Its box is 81 pixels wide, for two lines.
+    QT_TRANSLATE_NOOP("GameControl", "You didn't click fast enough!"),
+};
+
+// Where a label keeps its caption as the rules wrote it.
+const char *const writtenProperty = "caption";
+
+QString inPlayersLanguage(const QString &text)
+{
+    for (const char *words : rulesWords) {
+        if (text == QLatin1String(words))
+            return QCoreApplication::translate("GameControl", words);
+    }
+    return text;
+}
+
+} // namespace
+
 QtToolkit::QtToolkit(const Controls &controls)
     : controls(controls)
 {
@@ -16,7 +38,10 @@ QtToolkit::QtToolkit(const Controls &controls)
 
 std::string QtToolkit::caption(Label which) const
 {
-    return label(which)->text().toStdString();
+    // A caption the window set itself reads as it shows.
+    const QLabel *source = label(which);
+    const QVariant written = source->property(writtenProperty);
+    return (written.isValid() ? written.toString() : source->text()).toStdString();
 }
 
 void QtToolkit::setCaption(Label which, const std::string &text)
@@ -24,7 +49,8 @@ void QtToolkit::setCaption(Label which, const std::string &text)
     QLabel *target = label(which);
     const QString caption = QString::fromStdString(text);
     const bool shownBefore = !target->text().trimmed().isEmpty();
-    target->setText(caption);
+    target->setProperty(writtenProperty, caption);
+    target->setText(inPlayersLanguage(caption));
     const bool shown = !caption.trimmed().isEmpty();
     if (which != Label::lblStatus || shown == shownBefore)
         return;
@@ -35,8 +61,8 @@ void QtToolkit::setCaption(Label which, const std::string &text)
     // A message appears where there was none: a screen reader says it at
     // once, with the score, before whatever takes the focus next.
     const QString score = controls.time->text();
-    Accessibility::announce(target, score.isEmpty() ? QString()
-                                : controls.Label1->text() + ' ' + score + '.');
+    //: What a screen reader says after the message at the end of a game; %1 is the score.
+    Accessibility::announce(target, score.isEmpty() ? QString() : tr("Score: %1.").arg(score));
 }
 
 void QtToolkit::setEnabled(Button which, bool enabled)

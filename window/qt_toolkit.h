@@ -3,13 +3,19 @@
 
 #include "toolkit.h"
 
+#include <QCoreApplication>
+
 class QLabel;
 class QPushButton;
 class QTimer;
 
-// The toolkit services on top of Qt Widgets.
+// The toolkit services on top of Qt Widgets. The rules write in English, the
+// game's own language; their words are shown in the player's language, while
+// a caption reads back exactly as the rules wrote it.
 class QtToolkit : public Toolkit
 {
+    Q_DECLARE_TR_FUNCTIONS(QtToolkit)
+
 public:
     struct Controls {
         QLabel *Label1;

@@ -1,0 +1,15 @@
+#ifndef TRANSLATION_H
+#define TRANSLATION_H
+
+class QLocale;
+class QTranslator;
+
+// Loads into `translator` the game's translation for the first of the
+// locale's languages (QLocale::uiLanguages()) that the game has one for.
+// English, the game's own language, has an empty one, so that a player who
+// puts it before another language reads English. The translations are
+// looked for in tavrenel/translations under each folder of XDG_DATA_HOME and
+// XDG_DATA_DIRS. Gives false where none is found: the texts stay English.
+bool loadTranslation(QTranslator &translator, const QLocale &locale);
+
+#endif
