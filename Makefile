@@ -9,7 +9,8 @@
 #             root (this machine's architecture among them is make test-debian13)
 # make test-sanitizers  runs every test of the program on a build with AddressSanitizer and
 #             UndefinedBehaviorSanitizer
-# make bench  measures the game against the bare toolkit and prints the figures
+# make bench  measures the game against the bare toolkit, prints the figures, and fails
+#             when one misses its target
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
 # make test-package  checks the package with Debian's QA tools, for Debian 12 and 13
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
@@ -80,10 +81,11 @@ test-package:
 test-arch:
 	tools/in-debian trixie sh -c 'for arch in $(ARCH); do make test HOST_ARCH=$$arch || exit; done'
 
+# Exits non-zero, naming them, when figures miss their targets.
 bench:
 	tools/install-deps test
 	$(MAKE) build TESTING=ON
-	tools/with-xvfb tools/with-weston $(BUILD_DIR)/bench/tavrenel_bench $(BUILD_DIR)/tavrenel
+	dbus-run-session -- /usr/bin/python3 bench/bench.py $(BUILD_DIR)/tavrenel $(BUILD_DIR)/bench
 
 deb:
 	tools/install-deps build

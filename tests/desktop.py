@@ -7,9 +7,12 @@ Run inside `dbus-run-session`, so that each run has an accessibility bus of its 
 """
 import contextlib
 import os
+import re
 import select
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -35,6 +38,24 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def emulated(program):
+    """Whether the program is another processor's, run here through qemu-user:
+    its ELF header names another class or machine than this Python's. Gives
+    the program's class, 1 for 32-bit, 2 for 64-bit, where it is emulated."""
+    with open(program, "rb") as header, open(sys.executable, "rb") as own:
+        theirs, ours = header.read(20), own.read(20)
+    return theirs[4] if (theirs[4], theirs[18:]) != (ours[4], ours[18:]) else None
+
+
+def resident_mib(pid):
+    """The memory process `pid` holds in RAM, in MiB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return None
 
 
 def wait_for(condition, timeout=10.0, what="condition", working=None, every=0.02):
@@ -68,6 +89,74 @@ def start_xvfb():
     os.close(writer)
     with os.fdopen(reader) as display:
         return xvfb, ":" + display.readline().strip()
+
+
+def start_until_shown(command):
+    """Starts `command` on the display at hand. Returns the process and the
+    seconds until its first frame was shown: on Wayland its first commit of
+    a surface with a buffer attached, in its own protocol log; on X11 the
+    first drawing into a window of its process, as the X server's damage
+    extension reports it. Each watch is set up before the clock starts."""
+    if os.environ.get("WAYLAND_DISPLAY"):
+        return _start_until_committed(command)
+    return _start_until_damaged(command)
+
+
+def _start_until_committed(command):
+    surface_request = re.compile(r"-> (wl_surface@\d+)\.(attach\(wl_buffer|commit\(\))")
+    # Read through a description of its own: the program writes through another.
+    with tempfile.NamedTemporaryFile("w") as log, open(log.name) as reading:
+        started = time.monotonic()
+        process = subprocess.Popen(command, stderr=log,
+                                   env=dict(os.environ, WAYLAND_DEBUG="client"))
+        attached = set()
+        unread = ""
+
+        def committed():
+            nonlocal unread
+            *lines, unread = (unread + reading.read()).split("\n")
+            for line in lines:
+                found = surface_request.search(line)
+                if found and found[2] == "commit()" and found[1] in attached:
+                    return time.monotonic()
+                if found:
+                    attached.add(found[1])
+            return None
+        return process, wait_for(committed, what="the first frame", working=process.pid,
+                                 every=0.001) - started
+
+
+def _start_until_damaged(command):
+    from Xlib import X, display
+    from Xlib.ext import damage
+    connection = display.Display()
+    try:
+        connection.damage_query_version()
+        connection.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        pid_atom = connection.intern_atom("_NET_WM_PID")
+        connection.sync()
+        started = time.monotonic()
+        process = subprocess.Popen(command, stderr=subprocess.DEVNULL)
+
+        def damaged():
+            while connection.pending_events():
+                event = connection.next_event()
+                # Every new window is watched from its creation, before anything is drawn.
+                if event.type == X.CreateNotify:
+                    event.window.damage_create(damage.DamageReportNonEmpty)
+                    connection.flush()
+                elif event.type == connection.extension_event.DamageNotify:
+                    seen = time.monotonic()
+                    window = connection.create_resource_object("window", event.drawable.id)
+                    pid = window.get_full_property(pid_atom, X.AnyPropertyType)
+                    if pid and pid.value[0] == process.pid:
+                        return seen
+            select.select([connection.fileno()], [], [], 0.001)
+            return None
+        return process, wait_for(damaged, what="the first frame", working=process.pid,
+                                 every=0) - started
+    finally:
+        connection.close()
 
 
 def find_window(pid, env=None):
@@ -138,6 +227,21 @@ class AccessibilityBus:
         if self.launcher:
             self.launcher.terminate()
             self.launcher.wait()
+
+
+def nest(game, send, times, batch):
+    """Has send(count) click Go `times` times, a batch at a time, each sent
+    while the game is stopped and taken in once it has answered after them:
+    its innermost wait runs only between that answer and the next stop, far
+    less than a wait takes, however busy the machine."""
+    pid = game.process.pid
+    for done in range(0, times, batch):
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            send(min(batch, times - done))
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        game.text("lblStatus")
 
 
 class Desktop:
@@ -509,6 +613,12 @@ class XGame(Game):
 
     def click(self, control, times=1, delay_ms=0):
         self.xdotool(*self.aim(control), *clicks(times, delay_ms))
+
+    def nest(self, times):
+        """Clicks on Go `times` times, each nesting a wait: real button events,
+        since keys as fast would read as the repeats of a key held down."""
+        self.xdotool(*self.aim("cmdGo"))
+        nest(self, lambda count: self.xdotool(*clicks(count, 0)), times, batch=1000)
 
     def focus(self):
         """Gives the window the keyboard focus, as a window manager would."""

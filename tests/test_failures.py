@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from desktop import AccessibilityBus, Game, GnomeDesktop, Pace, XDesktop, XGame, start_xvfb
+from desktop import AccessibilityBus, Game, GnomeDesktop, Pace, XDesktop, XGame, emulated, start_xvfb
 
 PROGRAM = VERSION = None
 # Far less address space than the game's stack takes, and enough for the rest.
@@ -21,14 +21,6 @@ def built_with_address_sanitizer():
     needed = subprocess.run(["readelf", "--dynamic", PROGRAM], check=True, capture_output=True,
                             text=True).stdout
     return "libasan" in needed
-
-
-def emulated_32_bit():
-    """Whether the program is another processor's 32-bit one, run here through
-    qemu-user: its ELF header names another class and machine than this Python's."""
-    with open(PROGRAM, "rb") as program, open(sys.executable, "rb") as python:
-        header, own = program.read(20), python.read(20)
-    return header[18:] != own[18:] and header[4] == 1
 
 
 def without_display():
@@ -134,7 +126,7 @@ class CannotStartOrGoOn(unittest.TestCase):
         limit = case.pop("address space", None)
         if limit and built_with_address_sanitizer():
             self.skipTest("AddressSanitizer needs far more address space than any limit leaves")
-        if limit and emulated_32_bit():
+        if limit and emulated(PROGRAM) == 1:
             self.skipTest("qemu-user takes a 32-bit program's whole 4 GiB when it starts, and "
                           "keeps the program's own limits from it: no limit reaches the game")
         env.update(case)

@@ -1,0 +1,87 @@
+"""The deepest nesting the game promises: a game kept going by 100,000
+clicks on Go, each nesting one more wait, does not crash, and Exit ends the
+program there with code 0.
+
+Every click that comes while the game runs nests a wait, and the clicks
+come so that no wait can run out between two of them (desktop.nest). On X11
+they are the X server's; on Wayland presses of Space on Go, where one that
+came after the end of the game would press Clear Score, which has the focus
+then, and empty the score.
+Usage: dbus-run-session -- python3 test_nesting.py path/to/tavrenel OnX11|OnWayland"""
+import sys
+import tempfile
+import time
+import unittest
+
+from desktop import MESSAGE, Game, GnomeDesktop, XDesktop, XGame, emulated, nest
+
+PROGRAM = None
+DEEPEST = 100_000
+
+
+class Nesting:
+    """A game started by `start`, whose Go `nest` clicks."""
+
+    def setUp(self):
+        if emulated(PROGRAM):
+            self.skipTest("emulated, the game takes in clicks many times more slowly than the "
+                          "desktop sends them: a Wayland compositor ends its connection, and "
+                          "on X11 the 100,000 of them would take many minutes of CI's time")
+
+    def test_the_deepest_nesting_and_exit_there(self):
+        game = self.start()
+        started = time.monotonic()
+        self.nest(DEEPEST)
+        print(f"{DEEPEST} clicks in {time.monotonic() - started:.0f} s", file=sys.stderr)
+        self.assertIsNone(game.process.poll(), self.said())
+        self.assertNotEqual(game.text("lblStatus"), MESSAGE,
+                            "the game ended before the last click came")
+        # A pass deep down takes far longer than at the top: the last wait,
+        # 100,000 deep, lasts about a hundred times as long as the first.
+        game.wait_for_the_end(timeout=60)
+        self.assertNotEqual(game.text("time"), "", "a click came after the end of the game")
+        self.assertFalse(game.enabled("cmdGo"))
+        game.press("cmdExit")
+        self.assertEqual(game.exit_code(timeout=60), 0)
+
+    def said(self):
+        """What the program said on standard error."""
+        self.errors.seek(0)
+        return self.errors.read()
+
+
+class OnX11(Nesting, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.enterClassContext(XDesktop())
+
+    def start(self):
+        self.errors = tempfile.TemporaryFile("w+")
+        self.game = XGame(PROGRAM, stderr=self.errors)
+        self.addCleanup(self.game.stop)
+        return self.game
+
+    def nest(self, times):
+        self.game.nest(times)
+
+
+class OnWayland(Nesting, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = cls.enterClassContext(GnomeDesktop())
+
+    def start(self):
+        self.errors = tempfile.TemporaryFile("w+")
+        self.game = Game(PROGRAM, stderr=self.errors)
+        self.addCleanup(self.game.stop)
+        self.desktop.tab_to(self.game, "cmdGo")
+        return self.game
+
+    def nest(self, times):
+        # The compositor ends the connection of a client that falls behind
+        # with its input by some hundred events.
+        nest(self.game, lambda count: self.desktop.type("space", count), times, batch=50)
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main(verbosity=2)
