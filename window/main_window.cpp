@@ -94,6 +94,11 @@ void MainWindow::closeEvent(QCloseEvent *)
     toolkit.endProgram();
 }
 
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    emit painted();
+}
+
 void MainWindow::cmdExit_Click()
 {
     toolkit.endProgram();

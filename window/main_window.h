@@ -15,8 +15,13 @@ class MainWindow : public QWidget
 public:
     MainWindow();
 
+signals:
+    // The window has drawn a frame, its first among them.
+    void painted();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void cmdExit_Click();

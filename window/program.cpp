@@ -50,9 +50,12 @@ int runProgram(int argc, char *argv[])
             // A Wayland compositor finds the window's icon through the desktop entry of this name.
             QApplication::setDesktopFileName(TAVRENEL_ID);
             MainWindow window;
+            // The icon loads Qt's SVG plugin, and on X11 is drawn at several
+            // sizes for the window manager: once the first frame has been shown.
+            QObject::connect(&window, &MainWindow::painted, &window,
+                             [] { QApplication::setWindowIcon(QIcon(":/" TAVRENEL_ID ".svg")); },
+                             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             window.show();
-            // Drawing the icon loads the SVG renderer; the window need not wait for it.
-            QApplication::setWindowIcon(QIcon(":/" TAVRENEL_ID ".svg"));
             return app->exec();
         });
     } catch (const std::system_error &error) {
