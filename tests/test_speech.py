@@ -34,7 +34,10 @@ def setUpModule():
 class Speech(unittest.TestCase):
     def setUp(self):
         self.game = XGame(PROGRAM, **({"LANG": LOCALE + ".UTF-8"} if LOCALE else {}))
-        self.addCleanup(self.game.stop)
+        # Orca 48 remembers what it found dead by the address of its proxy,
+        # and takes a new program whose proxy comes to that address for dead
+        # too: the games end together, after the last test.
+        unittest.addModuleCleanup(self.game.stop)
         since = orca.mark()
         self.game.focus()
         # How this Orca speaks a push button: "push button.", "button.", "Druckknopf.".
