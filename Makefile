@@ -57,13 +57,15 @@ test:
 
 # Any report from a sanitizer fails the test it comes up in. The installation test is left
 # out: the package it builds is make test's own, and a sanitized build is installed nowhere.
+# So is the deepest nesting on Wayland: the game's code there is the X11 test's, and only
+# Qt's own platform plugin, which is not instrumented, differs.
 test-sanitizers:
 	ASAN_OPTIONS=detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	$(MAKE) test BUILD_DIR=build-sanitize \
 		CMAKE_OPTIONS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON" \
-		CTEST_OPTIONS="--exclude-regex installation"
+		CTEST_OPTIONS="--exclude-regex 'installation|nesting_wayland'"
 
 test-debian13:
 	tools/in-debian trixie make test

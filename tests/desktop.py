@@ -40,6 +40,13 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def main_thread_seconds(pid):
+    """The processor time the main thread of process `pid` has taken so far,
+    to the nanosecond: a game's waits run there."""
+    with open(f"/proc/{pid}/schedstat") as schedstat:
+        return int(schedstat.read().split()[0]) / 1e9
+
+
 def emulated(program):
     """Whether the program is another processor's, run here through qemu-user:
     its ELF header names another class or machine than this Python's. Gives
@@ -190,13 +197,10 @@ class Pace:
 
     @staticmethod
     def _one_wait(game):
-        def worked():
-            with open(f"/proc/{game.process.pid}/schedstat") as schedstat:
-                return int(schedstat.read().split()[0]) / 1e9
-        before = worked()
+        before = main_thread_seconds(game.process.pid)
         game.click("cmdGo")
         game.wait_for_the_end()
-        lasted = worked() - before
+        lasted = main_thread_seconds(game.process.pid) - before
         game.click("cmdClear")
         wait_for(lambda: game.enabled("cmdGo"), what="Go after Clear Score")
         return lasted
@@ -233,15 +237,24 @@ def nest(game, send, times, batch):
     """Has send(count) click Go `times` times, a batch at a time, each sent
     while the game is stopped and taken in once it has answered after them:
     its innermost wait runs only between that answer and the next stop, far
-    less than a wait takes, however busy the machine."""
+    less than a wait takes, however busy the machine. Returns the longest
+    processor time the game took between two stops; fails, with it, where
+    the game ended before the last click."""
     pid = game.process.pid
+    longest = 0
+    started = main_thread_seconds(pid)
     for done in range(0, times, batch):
         os.kill(pid, signal.SIGSTOP)
+        longest = max(longest, main_thread_seconds(pid) - started)
         try:
             send(min(batch, times - done))
         finally:
+            started = main_thread_seconds(pid)
             os.kill(pid, signal.SIGCONT)
-        game.text("lblStatus")
+        if game.text("lblStatus") == MESSAGE:
+            raise AssertionError(f"the game ended before click {done + batch} of {times}; "
+                                 f"between two stops it ran for {longest * 1000:.1f} ms at most")
+    return longest
 
 
 class Desktop:
@@ -618,7 +631,7 @@ class XGame(Game):
         """Clicks on Go `times` times, each nesting a wait: real button events,
         since keys as fast would read as the repeats of a key held down."""
         self.xdotool(*self.aim("cmdGo"))
-        nest(self, lambda count: self.xdotool(*clicks(count, 0)), times, batch=1000)
+        return nest(self, lambda count: self.xdotool(*clicks(count, 0)), times, batch=1000)
 
     def focus(self):
         """Gives the window the keyboard focus, as a window manager would."""

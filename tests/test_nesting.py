@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import MESSAGE, Game, GnomeDesktop, XDesktop, XGame, emulated, nest
+from desktop import Game, GnomeDesktop, XDesktop, XGame, emulated, nest
 
 PROGRAM = None
 DEEPEST = 100_000
@@ -31,11 +31,10 @@ class Nesting:
     def test_the_deepest_nesting_and_exit_there(self):
         game = self.start()
         started = time.monotonic()
-        self.nest(DEEPEST)
-        print(f"{DEEPEST} clicks in {time.monotonic() - started:.0f} s", file=sys.stderr)
+        longest = self.nest(DEEPEST)
+        print(f"{DEEPEST} clicks in {time.monotonic() - started:.0f} s; between two batches "
+              f"the game ran for {longest * 1000:.1f} ms at most", file=sys.stderr)
         self.assertIsNone(game.process.poll(), self.said())
-        self.assertNotEqual(game.text("lblStatus"), MESSAGE,
-                            "the game ended before the last click came")
         # A pass deep down takes far longer than at the top: the last wait,
         # 100,000 deep, lasts about a hundred times as long as the first.
         game.wait_for_the_end(timeout=60)
@@ -62,7 +61,7 @@ class OnX11(Nesting, unittest.TestCase):
         return self.game
 
     def nest(self, times):
-        self.game.nest(times)
+        return self.game.nest(times)
 
 
 class OnWayland(Nesting, unittest.TestCase):
@@ -80,7 +79,7 @@ class OnWayland(Nesting, unittest.TestCase):
     def nest(self, times):
         # The compositor ends the connection of a client that falls behind
         # with its input by some hundred events.
-        nest(self.game, lambda count: self.desktop.type("space", count), times, batch=50)
+        return nest(self.game, lambda count: self.desktop.type("space", count), times, batch=50)
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
