@@ -24,43 +24,44 @@ FOCUS_FIRST = screen_reader.version() >= 47
 
 
 def setUpModule():
-    global orca, pace, said
+    global pace, said
     unittest.enterModuleContext(XDesktop())
     pace = Pace(XGame, PROGRAM)
-    orca = unittest.enterModuleContext(screen_reader.ScreenReader(LOCALE))
     said = WORDS[LOCALE]
 
 
 class Speech(unittest.TestCase):
     def setUp(self):
+        # An Orca for each game: Orca 48 remembers the objects it found dead
+        # by their proxies' addresses, and takes a program that starts after
+        # one has ended for dead too where its proxy comes to such an address.
+        self.orca = self.enterContext(screen_reader.ScreenReader(LOCALE))
         self.game = XGame(PROGRAM, **({"LANG": LOCALE + ".UTF-8"} if LOCALE else {}))
-        # Orca 48 remembers what it found dead by the address of its proxy,
-        # and takes a new program whose proxy comes to that address for dead
-        # too: the games end together, after the last test.
-        unittest.addModuleCleanup(self.game.stop)
-        since = orca.mark()
+        self.addCleanup(self.game.stop)
+        since = self.orca.mark()
         self.game.focus()
         # How this Orca speaks a push button: "push button.", "button.", "Druckknopf.".
         exit_caption = said["Exit"] + " "
-        spoken = orca.wait_until_said(exit_caption, since=since)
+        spoken = self.orca.wait_until_said(exit_caption, since=since)
         self.button = spoken[spoken.index(exit_caption) + len(exit_caption) - 1:]
 
     def test_speak_the_title(self):
-        since = orca.mark()
+        since = self.orca.mark()
         # Orca's command in the desktop layout: Orca (Insert) + keypad Enter.
         self.game.xdotool("keydown", "Insert", "key", "KP_Enter", "keyup", "Insert")
-        self.assertEqual(orca.wait_until_said("Tavrenel", since=since), "Tavrenel")
+        self.assertEqual(self.orca.wait_until_said("Tavrenel", since=since), "Tavrenel")
 
     def test_the_end_of_a_game_and_nothing_on_clear(self):
-        since = orca.mark()
+        since = self.orca.mark()
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_said(said["Go"], since=since), said["Go"] + self.button)
-        since = orca.mark()
+        self.assertEqual(self.orca.wait_until_said(said["Go"], since=since),
+                         said["Go"] + self.button)
+        since = self.orca.mark()
         # Past the first tick, so that there is a score.
         self.game.key("space", *pace.over(0.3))
         # Nothing while the score counts; at the end the message and the score.
         focus = said["Clear Score"] + self.button
-        spoken = orca.wait_until_said(focus, said["score"].split("{}")[0], since=since)
+        spoken = self.orca.wait_until_said(focus, said["score"].split("{}")[0], since=since)
         message = (f"{said['notification']} {said['message']} "
                    + said["score"].format(self.game.text("time")))
         self.assertEqual(spoken, f"{focus} {message}" if FOCUS_FIRST else f"{message} {focus}")
@@ -68,28 +69,28 @@ class Speech(unittest.TestCase):
         # further out have finished, as one that ran out after it would show
         # the message again.
         wait_for(lambda: not self.game.busy(), what="the waits further out to finish")
-        since = orca.mark()
+        since = self.orca.mark()
         self.game.key("space")
         wait_for(lambda: self.game.text("lblStatus") == "", what="Clear Score")
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_said(said["Exit"], since=since),
+        self.assertEqual(self.orca.wait_until_said(said["Exit"], since=since),
                          said["Exit"] + self.button)
 
     def test_the_message_is_heard_again_when_an_enclosing_wait_runs_out(self):
-        since = orca.mark()
+        since = self.orca.mark()
         # Hundreds of nested waits: the enclosing ones run out one by one long after.
         self.game.click("cmdGo", times=300)
         # The end of the game, once Orca has presented all of it. Orca 43 says
         # the message before the focus, but a burst of clicks this fast can
         # flood its event queue, and in a flood it drops all but the focus.
         end = (said["Clear Score"], said["message"]) if FOCUS_FIRST else (said["Clear Score"],)
-        orca.wait_until_said(*end, since=since)
-        since = orca.mark()
+        self.orca.wait_until_said(*end, since=since)
+        since = self.orca.mark()
         self.game.click("cmdClear")
         # Once, without the score, which Clear Score emptied.
-        orca.wait_until_said(said["message"], since=since)
+        self.orca.wait_until_said(said["message"], since=since)
         self.game.key("Tab")
-        self.assertEqual(orca.wait_until_said(said["Exit"], since=since),
+        self.assertEqual(self.orca.wait_until_said(said["Exit"], since=since),
                          f"{said['notification']} {said['message']} {said['Exit']}{self.button}")
 
 
