@@ -5,49 +5,42 @@
 
 namespace {
 
-// The status label as a notification: Orca speaks a notification as soon as
-// it is shown, its name and then its description. Its name is its text, as
-// with any label.
-class StatusAccessible : public QAccessibleWidget
+// A widget read in the role given and named by `name`. The window reads as a
+// frame named by its title: a plain top-level QWidget reads as a filler, and
+// Qt 6.11 names it only by an accessible name of its own. The status label
+// reads as a notification, which Orca speaks as soon as it is shown, its name
+// and then its description; its name is its text, as with any label.
+class NamedAccessible : public QAccessibleWidget
 {
 public:
-    explicit StatusAccessible(QLabel *label)
-        : QAccessibleWidget(label, QAccessible::Notification)
+    using Name = QString (*)(const QWidget *);
+
+    NamedAccessible(QWidget *widget, QAccessible::Role role, Name name)
+        : QAccessibleWidget(widget, role), name(name)
     {
     }
 
     QString text(QAccessible::Text which) const override
     {
         if (which == QAccessible::Name)
-            return static_cast<const QLabel *>(widget())->text();
+            return name(widget());
         return QAccessibleWidget::text(which);
     }
-};
 
-// The window as a frame, named by its title: a plain top-level QWidget reads
-// as a filler, and Qt 6.11 names it only by an accessible name of its own.
-class WindowAccessible : public QAccessibleWidget
-{
-public:
-    explicit WindowAccessible(QWidget *window)
-        : QAccessibleWidget(window, QAccessible::Window)
-    {
-    }
-
-    QString text(QAccessible::Text which) const override
-    {
-        if (which == QAccessible::Name)
-            return widget()->windowTitle();
-        return QAccessibleWidget::text(which);
-    }
+private:
+    const Name name;
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("MainWindow"))
-        return new WindowAccessible(static_cast<QWidget *>(object));
+        return new NamedAccessible(static_cast<QWidget *>(object), QAccessible::Window,
+                                   [](const QWidget *window) { return window->windowTitle(); });
     if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String("lblStatus"))
-        return new StatusAccessible(static_cast<QLabel *>(object));
+        return new NamedAccessible(static_cast<QLabel *>(object), QAccessible::Notification,
+                                   [](const QWidget *label) {
+                                       return static_cast<const QLabel *>(label)->text();
+                                   });
     return nullptr;
 }
 
