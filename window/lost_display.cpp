@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 
@@ -38,4 +39,8 @@ void endAtLostDisplayMessage(QtMsgType type, const QMessageLogContext &context,
 void endAtLostDisplay()
 {
     toolkitHandler = qInstallMessageHandler(endAtLostDisplayMessage);
+    // A write to a display that has just gone would end the program by
+    // SIGPIPE, without a word: the write fails instead, and the toolkit finds
+    // the connection broken and says so.
+    std::signal(SIGPIPE, SIG_IGN);
 }
