@@ -22,12 +22,6 @@ DEEPEST = 100_000
 class Nesting:
     """A game started by `start`, whose Go `nest` clicks."""
 
-    def setUp(self):
-        if emulated(PROGRAM):
-            self.skipTest("emulated, the game takes in clicks many times more slowly than the "
-                          "desktop sends them: a Wayland compositor ends its connection, and "
-                          "on X11 the 100,000 of them would take many minutes of CI's time")
-
     def test_the_deepest_nesting_and_exit_there(self):
         game = self.start()
         started = time.monotonic()
@@ -83,4 +77,9 @@ class OnWayland(Nesting, unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
+    if emulated(PROGRAM):
+        print("skipped: emulated, the game takes in clicks many times more slowly than the "
+              "desktop sends them: a Wayland compositor ends its connection, and on X11 the "
+              "100,000 of them would take many minutes of CI's time", file=sys.stderr)
+        sys.exit(77)
     unittest.main(verbosity=2)
