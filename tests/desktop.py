@@ -252,8 +252,9 @@ def nest(game, send, times, batch):
             started = main_thread_seconds(pid)
             os.kill(pid, signal.SIGCONT)
         if game.text("lblStatus") == MESSAGE:
-            raise AssertionError(f"the game ended before click {done + batch} of {times}; "
-                                 f"between two stops it ran for {longest * 1000:.1f} ms at most")
+            raise AssertionError(f"the game ended before click {min(done + batch, times)} of "
+                                 f"{times}; between two stops it ran for {longest * 1000:.1f} ms "
+                                 "at most")
     return longest
 
 

@@ -20,7 +20,13 @@ DEEPEST = 100_000
 
 
 class Nesting:
-    """A game started by `start`, whose Go `nest` clicks."""
+    """A game of GAME_CLASS, started by `start`, whose Go `nest` clicks."""
+
+    def start(self):
+        self.errors = tempfile.TemporaryFile("w+")
+        self.game = self.GAME_CLASS(PROGRAM, stderr=self.errors)
+        self.addCleanup(self.game.stop)
+        return self.game
 
     def test_the_deepest_nesting_and_exit_there(self):
         game = self.start()
@@ -44,36 +50,33 @@ class Nesting:
 
 
 class OnX11(Nesting, unittest.TestCase):
+    GAME_CLASS = XGame
+
     @classmethod
     def setUpClass(cls):
         cls.enterClassContext(XDesktop())
-
-    def start(self):
-        self.errors = tempfile.TemporaryFile("w+")
-        self.game = XGame(PROGRAM, stderr=self.errors)
-        self.addCleanup(self.game.stop)
-        return self.game
 
     def nest(self, times):
         return self.game.nest(times)
 
 
 class OnWayland(Nesting, unittest.TestCase):
+    GAME_CLASS = Game
+
     @classmethod
     def setUpClass(cls):
         cls.desktop = cls.enterClassContext(GnomeDesktop())
 
     def start(self):
-        self.errors = tempfile.TemporaryFile("w+")
-        self.game = Game(PROGRAM, stderr=self.errors)
-        self.addCleanup(self.game.stop)
-        self.desktop.tab_to(self.game, "cmdGo")
-        return self.game
+        game = super().start()
+        self.desktop.tab_to(game, "cmdGo")
+        return game
 
     def nest(self, times):
         # The compositor ends the connection of a client that falls behind
         # with its input by some hundred events.
         return nest(self.game, lambda count: self.desktop.type("space", count), times, batch=50)
+
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
