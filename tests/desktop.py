@@ -217,8 +217,19 @@ class AccessibilityBus:
     runs: where displays come and go, start one for them all beforehand, as
     one started under a display ends with it."""
 
+    # What libdbus takes for no time limit at all.
+    NO_TIME_LIMIT = 0x7fffffff
+
     def __enter__(self):
-        from gi.repository import Gio, GLib
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, Gio, GLib
+        # Once a program has run for 15 s, libatspi gives up on its answer
+        # after 800 ms and returns an empty text or state as if it had been
+        # answered. A game deep in its waits on a busy machine can take
+        # longer: wait for the answer, and leave slowness to the tests'
+        # own allowances.
+        Atspi.set_timeout(self.NO_TIME_LIMIT, self.NO_TIME_LIMIT)
         running = Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
             "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
             "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None, 0, -1, None)
