@@ -143,7 +143,7 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     QVERIFY(loadTranslation(translation, QLocale(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
-    const bool rightToLeft = language == "ar" || language == "he";
+    const bool rightToLeft = QStringList({"ar", "fa", "he", "ur"}).contains(language);
     QCOMPARE(window.isRightToLeft(), rightToLeft);
     QCOMPARE(window.windowTitle(), "Tavrenel");
 
@@ -176,7 +176,7 @@ void TestMainWindow::englishWhereThereIsNoOtherLanguage_data()
     QTest::newRow("POSIX") << "POSIX";
     QTest::newRow("English") << "en_US";
     QTest::newRow("British English") << "en_GB";
-    QTest::newRow("Swahili, which the game lacks") << "sw_KE";
+    QTest::newRow("Icelandic, which the game lacks") << "is_IS";
 }
 
 void TestMainWindow::englishWhereThereIsNoOtherLanguage()
