@@ -236,6 +236,20 @@ class DebianPackage(unittest.TestCase):
             finally:
                 game.stop()
                 launcher.close()
+            # This process has one accessibility bus, the X desktop's: each
+            # program finds its own translations here too, started from another
+            # folder with no data folder that holds them: the one make build
+            # leaves, the one installed under a prefix staged elsewhere (as a
+            # DESTDIR later moved into place is), and the packaged one.
+            with tempfile.TemporaryDirectory() as elsewhere:
+                for how, each in self.programs.items():
+                    with self.subTest(how):
+                        hindi = XGame(each, cwd=elsewhere, LANGUAGE="hi",
+                                      XDG_DATA_HOME=elsewhere, XDG_DATA_DIRS=elsewhere)
+                        try:
+                            self.assertEqual(hindi.text("cmdClear"), "अंक साफ़ करें")
+                        finally:
+                            hindi.stop()
         # This process's accessibility bus was the X desktop's: here the log
         # of what the program asks of the compositor tells.
         with WaylandDesktop(), tempfile.NamedTemporaryFile() as protocol:
@@ -250,20 +264,6 @@ class DebianPackage(unittest.TestCase):
                 game.kill()
                 game.wait()
             self.assertIn(f'set_app_id("{DESKTOP_ID}")', requests())
-
-    def test_each_program_finds_its_own_translations(self):
-        """Started from another folder, with no data folder that holds them:
-        the program make build leaves, the one installed under a prefix staged
-        elsewhere (as a DESTDIR later moved into place is), and the packaged one."""
-        with XDesktop(), tempfile.TemporaryDirectory() as elsewhere:
-            for how, program in self.programs.items():
-                with self.subTest(how):
-                    game = XGame(program, cwd=elsewhere, LANGUAGE="hi",
-                                 XDG_DATA_HOME=elsewhere, XDG_DATA_DIRS=elsewhere)
-                    try:
-                        self.assertEqual(game.text("cmdClear"), "अंक साफ़ करें")
-                    finally:
-                        game.stop()
 
     def test_apt_installs_what_the_game_loads(self):
         # As on a system of the game's processor with nothing installed, with

@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “Не щракахте достатъчно бързо!” takes three lines; “Щракахте твърде бавно!” (you clicked too slowly).</translatorcomment>
         <translation>Щракахте твърде бавно!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Shortened to fit: GNOME&apos;s games and KDE write “Резултат”, wider than the 33 pixels; “Точки” (points). The screen reader says “Резултат”.</translatorcomment>
         <translation>Точки:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As Qt&apos;s and gnome-sudoku&apos;s Clear: “Изчистване”.</translatorcomment>
         <translation>Изчистване</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As Qt&apos;s Exit: “Изход”; GNOME&apos;s games&apos; Quit, “Спиране на програмата”, is far wider than the button.</translatorcomment>
         <translation>Изход</translation>
     </message>
     <message>

@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE&apos;s libkdegames: “স্কোর”.</translatorcomment>
         <translation>স্কোর:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>KDE writes Clear “ফাঁকা করো” or “পরিশ্রুত করুন”, GNOME&apos;s games have none: “মুছুন” (erase) says what becomes of the score, in the polite form of the other buttons.</translatorcomment>
         <translation>স্কোর মুছুন</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME Chess&apos;s and KDE&apos;s Quit: “প্রস্থান”.</translatorcomment>
         <translation>প্রস্থান</translation>
     </message>
     <message>

@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE&apos;s libkdegames: “امتیاز”.</translatorcomment>
         <translation>امتیاز:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As Qt&apos;s and KDE&apos;s Clear: “پاک کردن”, with the score.</translatorcomment>
         <translation>پاک کردن امتیاز</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As Qt&apos;s Exit, GNOME&apos;s games and KDE: “خروج”.</translatorcomment>
         <translation>خروج</translation>
     </message>
     <message>

@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “Hindi ka sapat na mabilis mag-click!” takes three lines; “Kulang sa bilis ang click mo!”.</translatorcomment>
         <translation>Kulang sa bilis ang click mo!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Filipino translation in Debian to follow. “Iskor”, as Filipino spells the word.</translatorcomment>
         <translation>Iskor:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>“Burahin” (erase): “Burahin ang Iskor” is wider than the button.</translatorcomment>
         <translation>Burahin</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Filipino translation in Debian to follow. “Lumabas” (go out).</translatorcomment>
         <translation>Lumabas</translation>
     </message>
     <message>

@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “ગુણ”.</translatorcomment>
         <translation>ગુણ:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As KDE&apos;s Clear: “સાફ કરો”, with the score.</translatorcomment>
         <translation>ગુણ સાફ કરો</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As KDE&apos;s Quit: “બહાર નીકળો”; GNOME Chess writes “બંધ કરો” (close).</translatorcomment>
         <translation>બહાર નીકળો</translation>
     </message>
     <message>

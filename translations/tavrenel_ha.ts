@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “Ba ka danna da isasshen sauri ba!” takes three lines; “Ba ka yi sauri sosai ba!” (you were not quick enough).</translatorcomment>
         <translation>Ba ka yi sauri sosai ba!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Hausa translation in Debian to follow. “Maki” are points, as in school and sport.</translatorcomment>
         <translation>Maki:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>“Share maki” (wipe the points).</translatorcomment>
         <translation>Share maki</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Hausa translation in Debian to follow. (KDE has only “Rufe”, Close). “Fita” (go out).</translatorcomment>
         <translation>Fita</translation>
     </message>
     <message>

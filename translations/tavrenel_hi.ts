@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games (aisleriot, gnome-mines, gnome-robots) and KDE&apos;s libkdegames write Score: “अंक”.</translatorcomment>
         <translation>अंक:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As KDE&apos;s and gnome-sudoku&apos;s Clear: “साफ़ करें”, with the score as in “अंक:”.</translatorcomment>
         <translation>अंक साफ़ करें</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As KDE&apos;s Quit (kconfigwidgets, libkdegames): “बाहर जाएँ”; GNOME&apos;s games write the shorter “बाहर”.</translatorcomment>
         <translation>बाहर जाएँ</translation>
     </message>
     <message>

@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Shortened to fit: GNOME&apos;s games write “Rezultat”, and “Bodovi” (points) is wider than the 33 pixels too; “Bod.” as Spanish writes “Pts.”. The screen reader says “Bodovi”.</translatorcomment>
         <translation>Bod.:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As gnome-sudoku&apos;s Clear: “Očisti”.</translatorcomment>
         <translation>Očisti</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As Qt&apos;s Exit: “Izađi”; GNOME&apos;s games write Quit as “Zatvori” (close).</translatorcomment>
         <translation>Izađi</translation>
     </message>
     <message>

@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “Nem volt elég gyors a kattintás!” takes three lines; “Túl lassan kattintott!” (you clicked too slowly).</translatorcomment>
         <translation>Túl lassan kattintott!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “Pont”; KDE writes “Pontszám”.</translatorcomment>
         <translation>Pont:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As Qt&apos;s, KDE&apos;s and gnome-sudoku&apos;s Clear: “Törlés”.</translatorcomment>
         <translation>Törlés</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As Qt&apos;s Exit, GNOME&apos;s games and KDE: “Kilépés”.</translatorcomment>
         <translation>Kilépés</translation>
     </message>
     <message>

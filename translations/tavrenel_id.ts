@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “Nilai”; KDE&apos;s libkdegames writes “Skor”.</translatorcomment>
         <translation>Nilai:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As KDE&apos;s Clear: “Hapus”, with the score; gnome-sudoku&apos;s “Bersihkan Nilai” takes two lines.</translatorcomment>
         <translation>Hapus Nilai</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “Keluar”; KDE writes “Berhenti”.</translatorcomment>
         <translation>Keluar</translation>
     </message>
     <message>

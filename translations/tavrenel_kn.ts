@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “ನೀವು ಸಾಕಷ್ಟು ವೇಗವಾಗಿ ಕ್ಲಿಕ್ ಮಾಡಲಿಲ್ಲ!” takes three lines; “ನೀವು ಬೇಗ ಕ್ಲಿಕ್ ಮಾಡಲಿಲ್ಲ!” (you did not click quickly).</translatorcomment>
         <translation>ನೀವು ಬೇಗ ಕ್ಲಿಕ್ ಮಾಡಲಿಲ್ಲ!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “ಅಂಕ”.</translatorcomment>
         <translation>ಅಂಕ:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>KDE&apos;s Clear is “ಅಳಿಸಿಹಾಕು”; “ಅಳಿಸು”, its short form, with the score.</translatorcomment>
         <translation>ಅಂಕ ಅಳಿಸು</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME Chess&apos;s and KDE&apos;s Quit: “ಹೊರನಡೆ”.</translatorcomment>
         <translation>ಹೊರನಡೆ</translation>
     </message>
     <message>

@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “നിങ്ങൾ വേണ്ടത്ര വേഗത്തിൽ ക്ലിക്ക് ചെയ്തില്ല!” takes five lines; “ക്ലിക്ക് വേഗം പോരാ!” (the clicks were not fast enough).</translatorcomment>
         <translation>ക്ലിക്ക് വേഗം പോരാ!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “സ്കോർ”, with the atomic chillu of Unicode 5.1 (GNOME&apos;s older spelling is “സ്കോര്‍”), and without its colon, which does not fit the box.</translatorcomment>
         <translation>സ്കോർ</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>Shortened to fit: gnome-sudoku&apos;s “വെടിപ്പാക്കുക”, KDE&apos;s “വൃത്തിയാക്കുക” and “സ്കോർ മായ്ക്കുക” are wider than the button; “മായ്ക്കുക” (erase).</translatorcomment>
         <translation>മായ്ക്കുക</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games&apos; Quit: “നിർത്തുക”; KDE&apos;s “പുറത്ത് കടക്കുക” is wider than the button.</translatorcomment>
         <translation>നിർത്തുക</translation>
     </message>
     <message>

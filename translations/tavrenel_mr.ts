@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “गुण”.</translatorcomment>
         <translation>गुण:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>KDE&apos;s Clear is “पुसून टाका”; “पुसा”, its short form, with the score.</translatorcomment>
         <translation>गुण पुसा</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME Chess&apos;s and KDE&apos;s Quit: “बाहेर पडा”.</translatorcomment>
         <translation>बाहेर पडा</translation>
     </message>
     <message>

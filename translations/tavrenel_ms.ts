@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “Skor”.</translatorcomment>
         <translation>Skor:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>gnome-sudoku&apos;s Clear, “Kosongkan Skor”, takes two lines: “Padam Skor” (delete the score).</translatorcomment>
         <translation>Padam Skor</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE: “Keluar”.</translatorcomment>
         <translation>Keluar</translation>
     </message>
     <message>

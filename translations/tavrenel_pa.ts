@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “ਸਕੋਰ”; KDE&apos;s libkdegames writes “ਅੰਕ”.</translatorcomment>
         <translation>ਸਕੋਰ:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As KDE&apos;s Clear: “ਸਾਫ਼ ਕਰੋ”, with the score.</translatorcomment>
         <translation>ਸਕੋਰ ਸਾਫ਼ ਕਰੋ</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s aisleriot and Chess: “ਬਾਹਰ”; the other GNOME games and KDE write “ਬੰਦ ਕਰੋ” (close).</translatorcomment>
         <translation>ਬਾਹਰ</translation>
     </message>
     <message>

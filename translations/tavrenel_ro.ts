@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “Nu ai dat clic destul de repede!” takes three lines; “Ai dat clic prea încet!” (you clicked too slowly).</translatorcomment>
         <translation>Ai dat clic prea încet!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE&apos;s libkdegames: “Scor”.</translatorcomment>
         <translation>Scor:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>gnome-sudoku&apos;s “Eliberează” and KDE&apos;s “Curăță” do not say what they clear: “Șterge scor” (erase the score).</translatorcomment>
         <translation>Șterge scor</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE&apos;s libkdegames: “Ieșire”.</translatorcomment>
         <translation>Ieșire</translation>
     </message>
     <message>

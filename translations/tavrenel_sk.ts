@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “Skóre”.</translatorcomment>
         <translation>Skóre:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As gnome-sudoku&apos;s Clear: “Zmazať”, with the score.</translatorcomment>
         <translation>Zmazať skóre</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME Sudoku&apos;s and Mahjongg&apos;s Quit: “Ukončiť”.</translatorcomment>
         <translation>Ukončiť</translation>
     </message>
     <message>

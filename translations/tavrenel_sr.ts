@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Shortened to fit: GNOME&apos;s games write “Резултат”, and “Бодови” (points) is wider than the 33 pixels too; “Бод.”. The screen reader says “Бодови”.</translatorcomment>
         <translation>Бод.:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As gnome-sudoku&apos;s Clear: “Очисти”.</translatorcomment>
         <translation>Очисти</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME Sudoku&apos;s and Mahjongg&apos;s Quit: “Изађи”.</translatorcomment>
         <translation>Изађи</translation>
     </message>
     <message>

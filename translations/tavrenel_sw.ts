@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Swahili translation in Debian to follow. “Alama” (marks, points), without its colon, which does not fit the box.</translatorcomment>
         <translation>Alama</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>“Futa alama” (wipe out the points).</translatorcomment>
         <translation>Futa alama</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Swahili translation in Debian to follow. “Toka” (go out).</translatorcomment>
         <translation>Toka</translation>
     </message>
     <message>

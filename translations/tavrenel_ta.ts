@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “போதுமான வேகத்தில் சொடுக்கவில்லை!” has a word wider than the box; “வேகம் போதாது!” (not fast enough). Click is “சொடுக்கு”, as in GNOME&apos;s Tamil.</translatorcomment>
         <translation>வேகம் போதாது!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Shortened to fit: GNOME&apos;s games and KDE write “மதிப்பெண்”, twice as wide as the 33 pixels; “மதி.” as Spanish writes “Pts.”. The screen reader says the whole word.</translatorcomment>
         <translation>மதி.:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>Shortened to fit: gnome-sudoku&apos;s “துப்புரவாக்கு”, KDE&apos;s “காலியாக்கு” and “மதிப்பெண் அழி” are wider than the button; “அழி” (erase).</translatorcomment>
         <translation>அழி</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE: “வெளியேறு”.</translatorcomment>
         <translation>வெளியேறு</translation>
     </message>
     <message>

@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “మీరు తగినంత వేగంగా క్లిక్ చేయలేదు!” takes three lines; “వేగం సరిపోలేదు!” (the speed was not enough) one.</translatorcomment>
         <translation>వేగం సరిపోలేదు!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “స్కోర్”.</translatorcomment>
         <translation>స్కోర్:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>KDE&apos;s Clear is “ఖాళిచేయుము”: “తుడువు” (wipe) is shorter, with the score.</translatorcomment>
         <translation>స్కోర్ తుడువు</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games&apos; Quit: “త్యజించు”; KDE writes “విరమించు”.</translatorcomment>
         <translation>త్యజించు</translation>
     </message>
     <message>

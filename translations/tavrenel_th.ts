@@ -6,6 +6,7 @@
     <message>
         <source>You didn&apos;t click fast enough!</source>
         <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Two lines, parted between words: “…ไม่พอ | เสียแล้ว!”.</translatorcomment>
         <translation>คุณคลิกเร็วไม่พอเสียแล้ว!</translation>
     </message>
 </context>
@@ -14,6 +15,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Shortened to fit: GNOME&apos;s games and KDE write “คะแนน”, with its colon one pixel wider than the box; “แต้ม”, the everyday word for points in a game.</translatorcomment>
         <translation>แต้ม:</translation>
     </message>
     <message>
@@ -24,11 +26,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As KDE&apos;s Clear (and aisleriot&apos;s Reset): “ล้าง”, with the score as GNOME and KDE write it.</translatorcomment>
         <translation>ล้างคะแนน</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE: “ออก”.</translatorcomment>
         <translation>ออก</translation>
     </message>
     <message>

@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Urdu translation in Debian to follow. “اسکور” is the word Urdu takes for a score in games and sport.</translatorcomment>
         <translation>اسکور:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>Shortened to fit: “اسکور صاف کریں” (clear the score) is one pixel wider than the button; “اسکور مٹائیں” (erase the score).</translatorcomment>
         <translation>اسکور مٹائیں</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>Qt and GNOME&apos;s and KDE&apos;s games have no Urdu translation in Debian to follow. “باہر نکلیں” (go out), in the polite form of the other buttons.</translatorcomment>
         <translation>باہر نکلیں</translation>
     </message>
     <message>

@@ -14,6 +14,7 @@
     <message>
         <source>Score:</source>
         <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “Điểm”.</translatorcomment>
         <translation>Điểm:</translation>
     </message>
     <message>
@@ -24,11 +25,13 @@
     <message>
         <source>Clear Score</source>
         <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>gnome-sudoku&apos;s Clear is “Xóa trắng”, KDE&apos;s “Làm trống”: “Xóa điểm” (erase the score).</translatorcomment>
         <translation>Xóa điểm</translation>
     </message>
     <message>
         <source>Exit</source>
         <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As GNOME&apos;s games and KDE: “Thoát”.</translatorcomment>
         <translation>Thoát</translation>
     </message>
     <message>
