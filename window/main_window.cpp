@@ -2,6 +2,7 @@
 
 #include "fixed_frame.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -32,6 +33,26 @@ void placeLabel(QLabel *label, const char *name, const QRect &logical)
     label->setWordWrap(true);
 }
 
+// The window's font for the texts it shows: a language costs the fonts it
+// needs, and English no more than one. Liberation Sans is narrow enough for
+// every text to fit its small box; where it lacks a script, Qt asks
+// Fontconfig for the desktop's own font of it. But Arabic script: DejaVu
+// Sans draws it within the score's one line, where other Arabic fonts stand
+// taller than that box.
+QFont windowFont(const QStringList &texts)
+{
+    QFont font("Liberation Sans", 8);
+    for (const QString &text : texts) {
+        for (const QChar letter : text) {
+            if (letter.script() == QChar::Script_Arabic) {
+                font.setFamilies({"Liberation Sans", "DejaVu Sans"});
+                return font;
+            }
+        }
+    }
+    return font;
+}
+
 } // namespace
 
 MainWindow::MainWindow()
@@ -53,12 +74,8 @@ MainWindow::MainWindow()
     setObjectName("frmMain");
     //: The game's name: it stays "Tavrenel" in every language.
     setWindowTitle(tr("Tavrenel"));
-    // Liberation Sans is narrow enough for every text to fit its small box.
-    // It has no Arabic: DejaVu Sans draws Arabic within the score's one line,
-    // where other Arabic fonts stand taller than that box.
-    QFont font("Liberation Sans", 8);
-    font.setFamilies({"Liberation Sans", "DejaVu Sans"});
-    setFont(font);
+    setFont(windowFont({controls.Label1->text(), controls.cmdGo->text(),
+                        controls.cmdClear->text(), controls.cmdExit->text()}));
     setFixedSize(fromTwips(0, 0, 4830, 3195).size());
 
     placeLabel(controls.Label1, "Label1", fromTwips(600, 120, 495, 255));
