@@ -273,6 +273,12 @@ class DebianPackage(unittest.TestCase):
             run("fc-match", "-f", "%{file}", "Liberation Sans", check=True).stdout,
             *glob.glob("/usr/lib/*/qt6/plugins/imageformats/libqsvg.so"))}
         self.assertEqual(len(loaded), 2, loaded)
+        # And with recommends, what Hindi, Telugu and Thai load: their fonts, libthai.
+        recommended = {owner(file) for file in (
+            *(run("fc-match", "-f", "%{file}", family, check=True).stdout
+              for family in ("Lohit Devanagari", "Noto Sans Telugu UI")),
+            *glob.glob("/usr/lib/*/libthai.so.0"))}
+        self.assertEqual(len(recommended), 3, recommended)
         for recommends in ("--no-install-recommends", "--install-recommends"):
             with self.subTest(recommends), tempfile.NamedTemporaryFile() as nothing_installed:
                 result = run("apt-get", "install", "--simulate", recommends,
@@ -282,6 +288,8 @@ class DebianPackage(unittest.TestCase):
                 installs = {line.split()[1] for line in result.stdout.splitlines()
                             if line.startswith("Inst ")}
                 self.assertLessEqual({"tavrenel", "qt6-wayland", *loaded}, installs)
+                if recommends == "--install-recommends":
+                    self.assertLessEqual(recommended, installs)
 
     def test_make_install_puts_the_same_files_under_its_prefix(self):
         packaged = {path.removeprefix("usr/").replace("games/", "bin/").removesuffix(".gz")
