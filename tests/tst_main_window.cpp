@@ -65,16 +65,22 @@ QString misfit(const QWidget *control, const QString &text, int *lines = nullptr
         .arg(needed.height()).arg(box.width()).arg(box.height());
 }
 
-// The characters of `text` that no font at hand can draw in `font`: they
-// would show as empty boxes. Names the fonts that draw the rest.
-QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
+// The glyphs `text` is drawn with in `font`, on one line: a run for each font.
+QList<QGlyphRun> glyphRuns(const QFont &font, const QString &text)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
+    return layout.glyphRuns();
+}
+
+// The characters of `text` that no font at hand can draw in `font`: they
+// would show as empty boxes. Names the fonts that draw the rest.
+QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
+{
     int missing = 0;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
+    for (const QGlyphRun &run : glyphRuns(font, text)) {
         *families << run.rawFont().familyName();
         missing += run.glyphIndexes().count(0);
     }
@@ -236,11 +242,7 @@ void TestMainWindow::complexScriptsAreShaped()
     MainWindow window;
     QVERIFY2(shownTexts(window).contains(word), qPrintable(shownTexts(window)));
 
-    QTextLayout layout(word, window.findChild<QWidget *>("lblStatus")->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
+    const QList<QGlyphRun> runs = glyphRuns(window.findChild<QWidget *>("lblStatus")->font(), word);
     QCOMPARE(runs.size(), 1);
     const QList<quint32> shaped = runs[0].glyphIndexes();
     const QList<quint32> letters = runs[0].rawFont().glyphIndexesForString(word);
