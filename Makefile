@@ -71,7 +71,7 @@ test-debian13:
 test-forky:
 	tools/in-debian testing make test
 
-# Needs root, for piuparts.
+# As root, or through sudo: piuparts and the roots need root.
 test-package:
 	tools/check-package bookworm
 	tools/check-package trixie
