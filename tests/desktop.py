@@ -75,16 +75,19 @@ def resident_mib(pid):
 def wait_for(condition, timeout=10.0, what="condition", working=None, every=0.02):
     """Waits until condition() is true, asking every `every` seconds. The
     allowance grows by the processor time the process `working` takes
-    meanwhile, if given: work that lasts longer on a slower or emulated
+    meanwhile, if given, and by the time its main thread is kept waiting for
+    a processor: work that lasts longer on a slower, busier or emulated
     processor is given that longer."""
+    def busy_seconds():
+        return cpu_seconds(working) + main_thread_kept_waiting(working)
     deadline = time.monotonic() + timeout
-    worked = cpu_seconds(working) if working else 0
+    worked = busy_seconds() if working else 0
     while True:
         value = condition()
         if value:
             return value
         if working:
-            so_far = cpu_seconds(working)
+            so_far = busy_seconds()
             deadline += so_far - worked
             worked = so_far
         if time.monotonic() > deadline:
@@ -249,6 +252,18 @@ class AccessibilityBus:
         if self.launcher:
             self.launcher.terminate()
             self.launcher.wait()
+
+
+def past_the_first_tick(game, press):
+    """Has press(count) start a game and keep it going past its first tick,
+    however busy the machine: the tick falls due while the game is stopped
+    after the first press, and a second press, sent meanwhile, nests a fresh
+    wait. Presses at a player's pace promise no tick where the machine holds
+    them back for longer than a wait."""
+    def after_a_tick(count):
+        time.sleep(0.15)
+        press(count)
+    nest(game, after_a_tick, times=2, batch=1)
 
 
 def nest(game, send, times, batch):

@@ -6,7 +6,7 @@ import sys
 import unittest
 
 import screen_reader
-from desktop import MESSAGE, Pace, XDesktop, XGame, wait_for
+from desktop import MESSAGE, XDesktop, XGame, past_the_first_tick, wait_for
 
 PROGRAM = None
 LOCALE = None
@@ -28,9 +28,8 @@ FOCUS_FIRST = screen_reader.version() >= 47
 
 
 def setUpModule():
-    global pace, said
+    global said
     unittest.enterModuleContext(XDesktop())
-    pace = Pace(XGame, PROGRAM)
     said = WORDS[LOCALE]
 
 
@@ -62,7 +61,7 @@ class Speech(unittest.TestCase):
                          said["Go"] + self.button)
         since = self.orca.mark()
         # Past the first tick, so that there is a score.
-        self.game.key("space", *pace.over(0.3))
+        past_the_first_tick(self.game, lambda count: self.game.key("space", count))
         # Nothing while the score counts; at the end the message and the score.
         focus = said["Clear Score"] + self.button
         spoken = self.orca.wait_until_said(focus, said["score"].split("{}")[0], since=since)

@@ -11,7 +11,7 @@ import unittest
 import pyatspi
 
 from desktop import (AT_START, MESSAGE, Game, GnomeDesktop, Heard, Pace, WaylandDesktop,
-                     wait_for)
+                     main_thread_kept_waiting, past_the_first_tick, wait_for)
 
 PROGRAM = None
 # A GL driver, as opposed to the dispatch libraries (libEGL.so.1, libOpenGL.so.0,
@@ -108,13 +108,17 @@ class KeyboardOnGnome(unittest.TestCase):
 
     def test_presses_during_a_game_nest_and_keep_it_alive(self):
         started = time.monotonic()
+        kept_waiting = main_thread_kept_waiting(self.game.process.pid)
         self.keep_going(2)
         pressed_for = time.monotonic() - started
         self.assertNotEqual(self.game.text("lblStatus"), MESSAGE)
         self.assertTrue(self.game.enabled("cmdGo"))
         self.game.wait_for_the_end()
         self.assertFalse(self.game.enabled("cmdGo"))
-        # A tick every 100 ms of the game, which lasted at least as long as the presses.
+        # A tick every 100 ms of the game, which lasted at least as long as the
+        # presses; but a tick due while the game waited for a processor comes
+        # late, and the ticks after it keep that delay.
+        pressed_for -= main_thread_kept_waiting(self.game.process.pid) - kept_waiting
         self.assertGreaterEqual(int(self.game.text("time")), int(pressed_for * 10) - 3)
 
     def test_a_screen_reader_hears_the_end_of_a_game(self):
@@ -122,7 +126,7 @@ class KeyboardOnGnome(unittest.TestCase):
         self.addCleanup(heard.close)
         self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
         # Past the first tick, so that there is a score to hear.
-        self.keep_going(0.3)
+        past_the_first_tick(self.game, lambda count: self.desktop.type("space", count))
         self.game.wait_for_the_end()
         # The message shows with the score; Clear Score then shows nothing.
         message = ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE,

@@ -7,7 +7,7 @@ import unittest
 import pyatspi
 
 from desktop import (AT_START, MESSAGE, Heard, Pace, XDesktop, XGame, clicks,
-                     main_thread_kept_waiting, wait_for)
+                     main_thread_kept_waiting, past_the_first_tick, wait_for)
 
 PROGRAM = PACE = None
 
@@ -120,7 +120,7 @@ class AccessibilityBus(WindowTest):
         self.game.key("Tab")
         since = len(heard.wait_for(("focused", pyatspi.ROLE_PUSH_BUTTON, "Go", "")))
         # Past the first tick, so that there is a score.
-        self.game.key("space", *PACE.over(0.3))
+        past_the_first_tick(self.game, lambda count: self.game.key("space", count))
         clear_score = ("focused", pyatspi.ROLE_PUSH_BUTTON, "Clear Score", "")
         # Nothing while the score counts; at the end the message shows, with
         # the score, and only then does the focus move on.

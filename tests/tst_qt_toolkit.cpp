@@ -151,19 +151,22 @@ void TestQtToolkit::aDisabledButtonDeliversNoClick()
 void TestQtToolkit::turningOnARunningTimerKeepsItsSchedule()
 {
     // A player clicking "Go" faster than the interval turns the timer on again
-    // and again; the ticks must come regardless.
+    // and again; the next tick must not move. Its time is read on either side
+    // of a turning on, with no event processed between: however slow the
+    // machine, it can only have come nearer.
     Controls controls;
     QSignalSpy ticks(&controls.Timer1, &QTimer::timeout);
-    QTimer clicking;
-    connect(&clicking, &QTimer::timeout, this,
-            [&controls] { controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, true); });
     controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, true);
-    clicking.start(30);
+    for (int click = 0; click < 20; ++click) {
+        QTest::qWait(30);
+        const int due = controls.Timer1.remainingTime();
+        controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, true);
+        QVERIFY2(controls.Timer1.remainingTime() <= due,
+                 qPrintable(QString("the next tick moved from %1 ms to %2 ms away")
+                                .arg(due).arg(controls.Timer1.remainingTime())));
+    }
+    QVERIFY(ticks.count() > 0);
 
-    QTest::qWait(1000);
-    QVERIFY2(ticks.count() >= 5, qPrintable(QString("%1 ticks in one second").arg(ticks.count())));
-
-    clicking.stop();
     controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, false);
     const auto ticksWhenOff = ticks.count();
     QTest::qWait(300);
