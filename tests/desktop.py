@@ -269,6 +269,132 @@ def nest(game, send, times, batch):
     return longest
 
 
+class SettingsPortal:
+    """The desktop's settings portal as GNOME has it: the real
+    xdg-desktop-portal and its GTK back-end, reading GSettings from a dconf
+    database of this test's own, started by this test's session bus. A
+    setting changed here reaches the portal as on a desktop, and the portal
+    tells the programs that listen."""
+
+    PATH = "/org/freedesktop/portal/desktop"
+    NAME = "org.freedesktop.portal.Desktop"
+    # What the tests set: GSettings' schema and key, the portal's group.
+    KEYS = {"color-scheme": "org.gnome.desktop.interface",
+            "text-scaling-factor": "org.gnome.desktop.interface",
+            "high-contrast": "org.gnome.desktop.a11y.interface"}
+
+    def __enter__(self):
+        from gi.repository import GLib
+        self.environment = dict(os.environ)
+        self.config = tempfile.mkdtemp(prefix="tavrenel-settings-")
+        # The games' desktop too: Qt reads the portal itself on GNOME, from Qt 6.5 on.
+        os.environ.update(XDG_CONFIG_HOME=self.config, XDG_CURRENT_DESKTOP="GNOME",
+                          GSETTINGS_BACKEND="dconf")
+        # What the bus starts from now on, dconf's service and the portal's
+        # back-end among them, runs with these: the display, and this database.
+        names = ("XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "GSETTINGS_BACKEND", "DISPLAY",
+                 "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")
+        session_bus().call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "UpdateActivationEnvironment",
+            GLib.Variant("(a{ss})", ({name: os.environ[name] for name in names
+                                      if name in os.environ},)), None, 0, -1, None)
+        # Started by the first question, and ready once it answers.
+        wait_for(lambda: self.read("org.freedesktop.appearance") is not None, timeout=30,
+                 what="the settings portal")
+        return self
+
+    def read(self, group):
+        """The portal's settings of one group, or None while it answers not."""
+        from gi.repository import GLib
+        try:
+            answer = session_bus().call_sync(
+                self.NAME, self.PATH, "org.freedesktop.portal.Settings", "ReadAll",
+                GLib.Variant("(as)", ([group],)), None, 0, 5000, None)
+        except GLib.Error:
+            return None
+        return answer.unpack()[0].get(group, {})
+
+    def set(self, key, value):
+        """Sets a GNOME setting, GSettings' way (`value` as gsettings takes
+        it); returns once the portal tells it."""
+        self._change(key, "set", value)
+
+    def reset(self):
+        """Every setting the tests set back to GNOME's default."""
+        for key in self.KEYS:
+            self._change(key, "reset")
+
+    def _change(self, key, *how):
+        schema = self.KEYS[key]
+        subprocess.run(["gsettings", how[0], schema, key, *how[1:]], check=True)
+        wanted = subprocess.run(["gsettings", "get", schema, key], check=True,
+                                capture_output=True, text=True).stdout.strip()
+        wait_for(lambda: self._told(schema, key) == wanted, what=f"the portal to tell {key}")
+
+    def _told(self, schema, key):
+        from gi.repository import GLib
+        value = (self.read(schema) or {}).get(key)
+        return None if value is None else GLib.Variant(
+            {"color-scheme": "s", "text-scaling-factor": "d", "high-contrast": "b"}[key],
+            value).print_(False)
+
+    def __exit__(self, *exc):
+        os.environ.clear()
+        os.environ.update(self.environment)
+        shutil.rmtree(self.config, ignore_errors=True)
+
+
+class Picture:
+    """A screenshot: its pixels, (red, green, blue) each."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, ppm):
+        # Binary PPM: "P6", width, height, the greatest value, one blank,
+        # then the pixels, a byte each of red, green and blue.
+        fields = ppm.split(maxsplit=3)
+        assert fields[0] == b"P6" and fields[3].startswith(b"255"), "not a PPM of 8 bits"
+        return cls(int(fields[1]), int(fields[2]), fields[3][4:])
+
+    @classmethod
+    def of(cls, image_file):
+        return cls.from_ppm(subprocess.run(["convert", image_file, "-depth", "8", "ppm:-"], check=True,
+                                           capture_output=True).stdout)
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.data[at:at + 3])
+
+    def row(self, y):
+        return self.data[y * self.width * 3:(y + 1) * self.width * 3]
+
+    def crop(self, left, top, width, height):
+        return Picture(width, height, b"".join(
+            self.data[((top + y) * self.width + left) * 3:((top + y) * self.width + left + width) * 3]
+            for y in range(height)))
+
+    def bounds_apart_from(self, colour):
+        """The smallest box (left, top, width, height) that holds every pixel
+        of another colour."""
+        plain = bytes(colour) * self.width
+        rows = [y for y in range(self.height) if self.row(y) != plain]
+        columns = [x for y in rows for x in range(self.width) if self.pixel(x, y) != colour]
+        left, top = min(columns), rows[0]
+        return left, top, max(columns) - left + 1, rows[-1] - top + 1
+
+    def save(self, path):
+        header = f"P6 {self.width} {self.height} 255\n".encode()
+        subprocess.run(["convert", "ppm:-", path], input=header + self.data, check=True)
+
+
+def session_bus():
+    from gi.repository import Gio
+    return Gio.bus_get_sync(Gio.BusType.SESSION)
+
+
 class Desktop:
     """A display with an accessibility bus, for the length of a test module
     or a test; the environment names the display meanwhile."""
@@ -297,15 +423,57 @@ class XDesktop(Desktop):
         xvfb, os.environ["DISPLAY"] = start_xvfb()
         return xvfb
 
+    def screenshot(self, game):
+        """What the game's window shows, in the display's pixels."""
+        return Picture.from_ppm(subprocess.run(["import", "-window", game.window, "-depth", "8", "ppm:-"],
+                                               check=True, capture_output=True).stdout)
+
+    def set_text_size(self, scale):
+        """The text size as GNOME's settings daemon hands it to X11 programs,
+        which read it when they start: Xft.dpi among the X resources."""
+        from Xlib import X, Xatom, display
+        connection = display.Display()
+        try:
+            connection.screen().root.change_property(
+                connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
+                f"Xft.dpi:\t{round(96 * scale)}\n".encode(), X.PropModeReplace)
+            connection.sync()
+        finally:
+            connection.close()
+
 
 class WaylandDesktop(Desktop):
-    """A headless Weston, and no X display at all."""
+    """A headless Weston, and no X display at all. Drawn, it draws what it
+    shows, on a background of one colour and with no panel, and takes
+    screenshots; the games there draw no title bar of their own, so that a
+    window is the one thing on the screen that differs from the background."""
 
     SOCKET = "tavrenel-test"
+    BACKGROUND = (255, 0, 255)
+
+    def __init__(self, drawn=False):
+        self.drawn = drawn
 
     def compositor(self):
+        options = ["--no-config"]
+        if self.drawn:
+            config = os.path.join(self.runtime_dir, "weston.ini")
+            with open(config, "w") as ini:
+                ini.write("[shell]\nbackground-color=0xff%02x%02x%02x\npanel-position=none\n"
+                          % self.BACKGROUND)
+            options = ["--use-pixman", "--debug", "--config=" + config]
+            os.environ["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
         return ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
-                "--width=1280", "--height=1024", "--idle-time=0", "--no-config"]
+                "--width=1280", "--height=1024", "--idle-time=0", *options]
+
+    def screenshot(self, game):
+        """What the game's window shows: the part of the screen that differs
+        from the background, with the game's window alone on it."""
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["weston-screenshooter"], cwd=folder, check=True,
+                           stderr=subprocess.DEVNULL)
+            screen = Picture.of(os.path.join(folder, os.listdir(folder)[0]))
+        return screen.crop(*screen.bounds_apart_from(self.BACKGROUND))
 
     def start_display(self):
         os.environ.pop("DISPLAY", None)
