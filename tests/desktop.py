@@ -290,15 +290,19 @@ class SettingsPortal:
         # The games' desktop too: Qt reads the portal itself on GNOME, from Qt 6.5 on.
         os.environ.update(XDG_CONFIG_HOME=self.config, XDG_CURRENT_DESKTOP="GNOME",
                           GSETTINGS_BACKEND="dconf")
-        # What the bus starts from now on, dconf's service and the portal's
-        # back-end among them, runs with these: the display, and this database.
-        names = ("XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "GSETTINGS_BACKEND", "DISPLAY",
-                 "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")
-        session_bus().call_sync(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "UpdateActivationEnvironment",
-            GLib.Variant("(a{ss})", ({name: os.environ[name] for name in names
-                                      if name in os.environ},)), None, 0, -1, None)
+        # What the bus starts from now on, dconf's service and the portals
+        # among them, runs with these: this database, the display, and a
+        # runtime folder of their own, where the documents portal mounts its
+        # file system.
+        started = {name: os.environ[name] for name in
+                   ("XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "GSETTINGS_BACKEND", "DISPLAY")
+                   if name in os.environ}
+        started["XDG_RUNTIME_DIR"] = os.path.join(self.config, "runtime")
+        os.mkdir(started["XDG_RUNTIME_DIR"], 0o700)
+        if "WAYLAND_DISPLAY" in os.environ:
+            started["WAYLAND_DISPLAY"] = os.path.join(os.environ["XDG_RUNTIME_DIR"],
+                                                      os.environ["WAYLAND_DISPLAY"])
+        self.bus_call("UpdateActivationEnvironment", GLib.Variant("(a{ss})", (started,)))
         # Started by the first question, and ready once it answers.
         wait_for(lambda: self.read("org.freedesktop.appearance") is not None, timeout=30,
                  what="the settings portal")
@@ -339,10 +343,29 @@ class SettingsPortal:
             {"color-scheme": "s", "text-scaling-factor": "d", "high-contrast": "b"}[key],
             value).print_(False)
 
+    # The services the bus starts for the portal, which end with it.
+    SERVICES = (NAME, "org.freedesktop.portal.Documents", "org.freedesktop.impl.portal.desktop.gtk",
+                "org.freedesktop.impl.portal.PermissionStore", "ca.desrt.dconf")
+
+    @staticmethod
+    def bus_call(method, arguments):
+        return session_bus().call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+            arguments, None, 0, -1, None).unpack()
+
     def __exit__(self, *exc):
+        from gi.repository import GLib
+        ended = []
+        for name in self.SERVICES:
+            with contextlib.suppress(GLib.Error):
+                pid = self.bus_call("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
+                os.kill(pid, signal.SIGTERM)
+                ended.append(pid)
+        wait_for(lambda: not any(os.path.exists(f"/proc/{pid}") for pid in ended),
+                 what="the portal's services to end")
         os.environ.clear()
         os.environ.update(self.environment)
-        shutil.rmtree(self.config, ignore_errors=True)
+        shutil.rmtree(self.config)
 
 
 class Picture:

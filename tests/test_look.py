@@ -14,10 +14,11 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
-from desktop import (CONTROLS, MESSAGE, Game, Pace, SettingsPortal, WaylandDesktop, XDesktop,
-                     XGame, session_bus, wait_for)
+from desktop import (CONTROLS, ENGLISH, MESSAGE, Game, Pace, SettingsPortal, WaylandDesktop,
+                     XDesktop, XGame, find_window, wait_for)
 
 PROGRAM = SHOTS = None
 # Each desktop setting, as GNOME's settings take it; then what the window
@@ -135,9 +136,11 @@ class Look:
                 picture, shown_dark, ratios = self.look_of(game)
                 if SHOTS:
                     picture.save(os.path.join(SHOTS, f"{self.PLATFORM} {setting}.png"))
-                lowest = min(ratios, key=ratios.get)
+                enabled = {control: ratio for control, ratio in ratios.items()
+                           if control != "cmdGo"}
+                lowest = min(enabled, key=enabled.get)
                 print(f"{setting} on {self.PLATFORM}: {'dark' if shown_dark else 'light'}, "
-                      f"{picture.width}x{picture.height} pixels; lowest contrast "
+                      f"{picture.width}x{picture.height} pixels; lowest text contrast "
                       f"{ratios[lowest]:.2f}:1 ({lowest}), disabled Go {ratios['cmdGo']:.2f}:1",
                       file=sys.stderr)
                 self.assertEqual(shown_dark, dark)
@@ -185,35 +188,36 @@ class OnX11(Look, unittest.TestCase):
 
     def test_no_portal_shows_the_window_as_usual_without_waiting(self):
         """With a portal that answers no preference, with no session bus,
-        with a bus that has no portal: the same window. With a portal that is
-        slow to start, the window shows before the portal runs, and turns
-        dark once it answers."""
+        with a bus that has no portal: the same window. With a portal slow to
+        start, the window shows before the portal runs, and turns dark once
+        it answers."""
         usual = self.desktop.screenshot(self.start()).data
         own_bus = OwnBus()
         self.addCleanup(own_bus.close)
-        for name, environment in [
-                ("no session bus", {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}),
-                ("a bus with no portal", {"DBUS_SESSION_BUS_ADDRESS": own_bus.start()})]:
+        for name, address in [("no session bus", "unix:path=/nonexistent"),
+                              ("a bus with no portal", own_bus.start())]:
             with self.subTest(name):
-                game = self.start(AT_SPI_BUS_ADDRESS=accessibility_bus(), **environment)
-                self.assertEqual(self.desktop.screenshot(game).data, usual)
-                game.stop()
+                game = self.start_unread(DBUS_SESSION_BUS_ADDRESS=address)
+                wait_for(lambda: self.desktop.screenshot(game).data == usual,
+                         what="the window as usual")
         self.set({"color-scheme": "'prefer-dark'"})
         slow_bus = OwnBus()
         self.addCleanup(slow_bus.close)
-        game = self.start(AT_SPI_BUS_ADDRESS=accessibility_bus(),
-                          DBUS_SESSION_BUS_ADDRESS=slow_bus.start(slow_portal=True))
+        game = self.start_unread(DBUS_SESSION_BUS_ADDRESS=slow_bus.start(slow_portal=True))
+        wait_for(lambda: self.desktop.screenshot(game).data == usual, what="the window as usual")
         self.assertFalse(slow_bus.has_portal(), "the window waited for the portal")
-        self.assertEqual(self.desktop.screenshot(game).data, usual)
         slow_bus.let_the_portal_start()
-        wait_for(lambda: self.look_of(game)[1], timeout=30, every=0.2,
-                 what="the window to turn dark")
+        wait_for(lambda: mean_luminance(self.desktop.screenshot(game)) < 0.2, timeout=30,
+                 every=0.2, what="the window to turn dark")
 
-
-def accessibility_bus():
-    """The address of this session's accessibility bus."""
-    return session_bus().call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                   None, None, 0, -1, None).unpack()[0]
+    def start_unread(self, **environment):
+        """A game on a session bus of its own, or on none, which no screen
+        reader shares: found on the X display alone."""
+        process = subprocess.Popen([PROGRAM], env={**os.environ, **ENGLISH, **environment},
+                                   stderr=subprocess.DEVNULL)
+        game = types.SimpleNamespace(process=process, window=find_window(process.pid))
+        self.addCleanup(lambda: (process.kill(), process.wait()))
+        return game
 
 
 class OwnBus:

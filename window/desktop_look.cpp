@@ -57,6 +57,8 @@ DesktopLook::DesktopLook()
         return;
     // From whichever process serves the portal, now or later: watching its
     // name would cost a call to the bus that start-up would wait for.
+    // QtDBus finds a slot's argument types by their names.
+    qRegisterMetaType<QDBusVariant>();
     bus.connect(QString(), portalPath, settings, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString,QString,QDBusVariant)));
     QStringList groups{appearance, gnomeAccessibility, kdeWindowColours};

@@ -4,10 +4,10 @@
 #include "look.h"
 
 #include <QColor>
+#include <QDBusVariant>
 #include <QObject>
 
 class QDBusPendingCallWatcher;
-class QDBusVariant;
 
 // The look the desktop asks for, as its settings portal tells it, then as
 // the player changes it. Nothing waits for the portal: the look is the usual
