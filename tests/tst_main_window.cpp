@@ -116,6 +116,8 @@ void TestMainWindow::everyTextFitsItsBox()
     QFETCH(int, lines);
     MainWindow window;
     QCOMPARE(QFontInfo(window.font()).family(), "Liberation Sans");
+    // English asks for no font that it does not draw with.
+    QCOMPARE(window.font().families(), QStringList{"Liberation Sans"});
     int linesTaken = 0;
     const QString unfit = misfit(window.findChild<QWidget *>(control), text, &linesTaken);
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit));

@@ -3,6 +3,7 @@
 #include "contrast_style.h"
 #include "fixed_frame.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -46,6 +47,26 @@ void setUpLabel(QLabel *label, const char *name)
     // Leading is the right edge in a right-to-left language.
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     label->setWordWrap(true);
+}
+
+// The window's font for the texts it shows: a language costs the fonts it
+// needs, and English no more than one. Liberation Sans is narrow enough for
+// every text to fit its small box; where it lacks a script, Qt asks
+// Fontconfig for the desktop's own font of it. But Arabic script: DejaVu
+// Sans draws it within the score's one line, where other Arabic fonts stand
+// taller than that box.
+QFont windowFont(const QStringList &texts)
+{
+    QFont font("Liberation Sans", fontPoints);
+    for (const QString &text : texts) {
+        for (const QChar letter : text) {
+            if (letter.script() == QChar::Script_Arabic) {
+                font.setFamilies({"Liberation Sans", "DejaVu Sans"});
+                return font;
+            }
+        }
+    }
+    return font;
 }
 
 // The window's colours where the desktop asks for dark or for high contrast.
@@ -93,12 +114,8 @@ MainWindow::MainWindow()
     setObjectName("frmMain");
     //: The game's name: it stays "Tavrenel" in every language.
     setWindowTitle(tr("Tavrenel"));
-    // Liberation Sans is narrow enough for every text to fit its small box.
-    // It has no Arabic: DejaVu Sans draws Arabic within the score's one line,
-    // where other Arabic fonts stand taller than that box.
-    QFont font("Liberation Sans", fontPoints);
-    font.setFamilies({"Liberation Sans", "DejaVu Sans"});
-    setFont(font);
+    setFont(windowFont({controls.Label1->text(), controls.cmdGo->text(),
+                        controls.cmdClear->text(), controls.cmdExit->text()}));
     setUpLabel(controls.Label1, "Label1");
     setUpLabel(controls.time, "time");
     setUpLabel(controls.lblStatus, "lblStatus");
