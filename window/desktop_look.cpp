@@ -4,7 +4,6 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 
@@ -61,25 +60,38 @@ DesktopLook::DesktopLook()
     qRegisterMetaType<QDBusVariant>();
     bus.connect(QString(), portalPath, settings, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString,QString,QDBusVariant)));
-    QStringList groups{appearance, gnomeAccessibility, kdeWindowColours};
-    // On X11 the desktop tells Qt the text size itself, as Xft.dpi.
-    if (onWayland())
-        groups << gnomeInterface;
     QDBusMessage readAll = QDBusMessage::createMethodCall(portal, portalPath, settings,
                                                           QStringLiteral("ReadAll"));
-    readAll << groups;
-    auto *reply = new QDBusPendingCallWatcher(bus.asyncCall(readAll), this);
-    connect(reply, &QDBusPendingCallWatcher::finished, this, &DesktopLook::settingsRead);
+    readAll << QStringList{appearance, gnomeAccessibility, kdeWindowColours};
+    // A portal that does not answer leaves the usual look.
+    bus.callWithCallback(readAll, this, SLOT(settingsRead(QDBusMessage)));
+    // On X11 the desktop tells Qt the text size itself, as Xft.dpi. One
+    // setting, not the whole of GNOME's interface group.
+    if (onWayland()) {
+        QDBusMessage read = QDBusMessage::createMethodCall(portal, portalPath, settings,
+                                                           QStringLiteral("Read"));
+        read << gnomeInterface << QStringLiteral("text-scaling-factor");
+        bus.callWithCallback(read, this, SLOT(textScaleRead(QDBusMessage)));
+    }
 }
 
-void DesktopLook::settingsRead(QDBusPendingCallWatcher *reply)
+void DesktopLook::textScaleRead(const QDBusMessage &reply)
 {
-    reply->deleteLater();
-    const QDBusMessage read = reply->reply();
-    if (read.type() != QDBusMessage::ReplyMessage || read.arguments().isEmpty())
+    if (reply.arguments().isEmpty())
+        return;
+    // Portals before version 2 wrap the value in a second variant.
+    QVariant value = reply.arguments().constFirst();
+    while (value.canConvert<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    take(gnomeInterface, QStringLiteral("text-scaling-factor"), value);
+}
+
+void DesktopLook::settingsRead(const QDBusMessage &reply)
+{
+    if (reply.arguments().isEmpty())
         return;
     // a{sa{sv}}: each group's settings by key.
-    const auto groups = read.arguments().constFirst().value<QDBusArgument>();
+    const auto groups = reply.arguments().constFirst().value<QDBusArgument>();
     groups.beginMap();
     while (!groups.atEnd()) {
         QString group;

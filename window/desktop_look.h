@@ -4,10 +4,9 @@
 #include "look.h"
 
 #include <QColor>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
-
-class QDBusPendingCallWatcher;
 
 // The look the desktop asks for, as its settings portal tells it, then as
 // the player changes it. Nothing waits for the portal: the look is the usual
@@ -25,10 +24,11 @@ signals:
     void changed(const Look &look);
 
 private slots:
+    void settingsRead(const QDBusMessage &reply);
+    void textScaleRead(const QDBusMessage &reply);
     void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
-    void settingsRead(QDBusPendingCallWatcher *reply);
     void take(const QString &group, const QString &key, const QVariant &value);
     bool kdeHighContrast() const;
 
