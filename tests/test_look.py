@@ -132,7 +132,7 @@ class Look:
                 # The window follows the portal's answer as soon as it comes.
                 with contextlib.suppress(AssertionError):
                     wait_for(lambda: as_asked(self.look_of(game)), every=0.2,
-                             what=f"the window as {setting} asks")
+                             what=f"the window as {setting} asks", working=game.process.pid)
                 picture, shown_dark, ratios = self.look_of(game)
                 if SHOTS:
                     picture.save(os.path.join(SHOTS, f"{self.PLATFORM} {setting}.png"))
@@ -177,7 +177,7 @@ class OnX11(Look, unittest.TestCase):
         for dark, settings in ((True, {"color-scheme": "'prefer-dark'"}), (False, {})):
             self.portal.reset()
             self.set(settings)
-            wait_for(lambda: self.look_of(game)[1] == dark, every=0.2,
+            wait_for(lambda: self.look_of(game)[1] == dark, every=0.2, working=game.process.pid,
                      what=f"the window to turn {'dark' if dark else 'light'}")
             self.assertNotEqual(game.text("lblStatus"), MESSAGE, "the game ended on the change")
         clicking.wait()
@@ -199,16 +199,17 @@ class OnX11(Look, unittest.TestCase):
             with self.subTest(name):
                 game = self.start_unread(DBUS_SESSION_BUS_ADDRESS=address)
                 wait_for(lambda: self.desktop.screenshot(game).data == usual,
-                         what="the window as usual")
+                         what="the window as usual", working=game.process.pid)
         self.set({"color-scheme": "'prefer-dark'"})
         slow_bus = OwnBus()
         self.addCleanup(slow_bus.close)
         game = self.start_unread(DBUS_SESSION_BUS_ADDRESS=slow_bus.start(slow_portal=True))
-        wait_for(lambda: self.desktop.screenshot(game).data == usual, what="the window as usual")
+        wait_for(lambda: self.desktop.screenshot(game).data == usual, what="the window as usual",
+                 working=game.process.pid)
         self.assertFalse(slow_bus.has_portal(), "the window waited for the portal")
         slow_bus.let_the_portal_start()
         wait_for(lambda: mean_luminance(self.desktop.screenshot(game)) < 0.2, timeout=30,
-                 every=0.2, what="the window to turn dark")
+                 every=0.2, working=game.process.pid, what="the window to turn dark")
 
     def start_unread(self, **environment):
         """A game on a session bus of its own, or on none, which no screen
