@@ -283,20 +283,21 @@ class SettingsPortal:
             "text-scaling-factor": "org.gnome.desktop.interface",
             "high-contrast": "org.gnome.desktop.a11y.interface"}
 
+    # The games' desktop too: Qt reads the portal itself on GNOME, from Qt 6.5 on.
+    DESKTOP = {"XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "dconf"}
+
     def __enter__(self):
         from gi.repository import GLib
         self.environment = dict(os.environ)
         self.config = tempfile.mkdtemp(prefix="tavrenel-settings-")
-        # The games' desktop too: Qt reads the portal itself on GNOME, from Qt 6.5 on.
-        os.environ.update(XDG_CONFIG_HOME=self.config, XDG_CURRENT_DESKTOP="GNOME",
-                          GSETTINGS_BACKEND="dconf")
+        self.prepare()
+        os.environ.update(XDG_CONFIG_HOME=self.config, **self.DESKTOP)
         # What the bus starts from now on, dconf's service and the portals
         # among them, runs with these: this database, the display, and a
         # runtime folder of their own, where the documents portal mounts its
         # file system.
         started = {name: os.environ[name] for name in
-                   ("XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "GSETTINGS_BACKEND", "DISPLAY")
-                   if name in os.environ}
+                   ("XDG_CONFIG_HOME", "DISPLAY", *self.DESKTOP) if name in os.environ}
         started["XDG_RUNTIME_DIR"] = os.path.join(self.config, "runtime")
         os.mkdir(started["XDG_RUNTIME_DIR"], 0o700)
         if "WAYLAND_DISPLAY" in os.environ:
@@ -307,6 +308,9 @@ class SettingsPortal:
         wait_for(lambda: self.read("org.freedesktop.appearance") is not None, timeout=30,
                  what="the settings portal")
         return self
+
+    def prepare(self):
+        """Sets the desktop up before the portal first starts."""
 
     def read(self, group):
         """The portal's settings of one group, or None while it answers not."""
@@ -345,6 +349,7 @@ class SettingsPortal:
 
     # The services the bus starts for the portal, which end with it.
     SERVICES = (NAME, "org.freedesktop.portal.Documents", "org.freedesktop.impl.portal.desktop.gtk",
+                "org.freedesktop.impl.portal.desktop.kde",
                 "org.freedesktop.impl.portal.PermissionStore", "ca.desrt.dconf")
 
     @staticmethod
@@ -354,6 +359,13 @@ class SettingsPortal:
             arguments, None, 0, -1, None).unpack()
 
     def __exit__(self, *exc):
+        self.end_services()
+        os.environ.clear()
+        os.environ.update(self.environment)
+        shutil.rmtree(self.config)
+
+    def end_services(self):
+        """Ends what the bus started for the portal; the next question starts it anew."""
         from gi.repository import GLib
         ended = []
         for name in self.SERVICES:
@@ -363,9 +375,39 @@ class SettingsPortal:
                 ended.append(pid)
         wait_for(lambda: not any(os.path.exists(f"/proc/{pid}") for pid in ended),
                  what="the portal's services to end")
-        os.environ.clear()
-        os.environ.update(self.environment)
-        shutil.rmtree(self.config)
+
+
+class KdeSettingsPortal(SettingsPortal):
+    """The settings portal as KDE Plasma has it: the real xdg-desktop-portal
+    and its KDE back-end, reading the colour scheme from the kdeglobals file
+    of this test's own. A setting is the colour scheme the desktop starts
+    with: the portal is started anew for it."""
+
+    DESKTOP = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5"}
+    BREEZE = ("BreezeLight", "239,240,241", "35,38,41")
+
+    def prepare(self):
+        self._write(*self.BREEZE)
+
+    def set(self, key, value):
+        """`key` is "colours", `value` a colour scheme's name and its window's
+        background and text, as KDE writes them into kdeglobals."""
+        self.end_services()
+        self._write(*value)
+        wait_for(lambda: self.read("org.kde.kdeglobals.Colors:Window") is not None, timeout=30,
+                 what="the settings portal")
+
+    def reset(self):
+        self.set("colours", self.BREEZE)
+
+    def _write(self, name, background, text):
+        """A colour scheme as KDE applies one: its name, and each group's
+        colours, here one background and one text for all."""
+        with open(os.path.join(self.config, "kdeglobals"), "w") as kdeglobals:
+            kdeglobals.write(f"[General]\nColorScheme={name}\n")
+            for group in ("Button", "Selection", "Tooltip", "View", "Window"):
+                kdeglobals.write(f"[Colors:{group}]\nBackgroundNormal={background}\n"
+                                 f"ForegroundNormal={text}\n")
 
 
 class Picture:

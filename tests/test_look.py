@@ -6,7 +6,9 @@ without waiting, where no portal answers.
 What the window shows is read from screenshots: each text's contrast is that
 of its strongest pixel against the commonest colour of its row in the text's
 box, as WCAG reckons contrast.
-Usage: dbus-run-session -- python3 test_look.py path/to/tavrenel OnX11|OnWayland [shots/]"""
+Usage: dbus-run-session -- python3 test_look.py path/to/tavrenel [--shots=FOLDER] TEST...
+       (TEST: OnX11, OnX11WithKde, OnWayland; with --shots, each setting's
+       screenshot is saved in FOLDER)"""
 import collections
 import contextlib
 import os
@@ -17,8 +19,8 @@ import time
 import types
 import unittest
 
-from desktop import (CONTROLS, ENGLISH, MESSAGE, Game, Pace, SettingsPortal, WaylandDesktop,
-                     XDesktop, XGame, find_window, wait_for)
+from desktop import (CONTROLS, ENGLISH, MESSAGE, Game, KdeSettingsPortal, Pace, SettingsPortal,
+                     WaylandDesktop, XDesktop, XGame, find_window, wait_for)
 
 PROGRAM = SHOTS = None
 # Each desktop setting, as GNOME's settings take it; then what the window
@@ -68,12 +70,16 @@ def mean_luminance(picture):
 
 class Look:
     """A desktop with the settings portal; DESKTOP_CLASS and GAME_CLASS name
-    the display's kind and how the game runs there."""
+    the display's kind and how the game runs there, PORTAL_CLASS the
+    desktop's portal, SETTINGS what the tests set there."""
+
+    PORTAL_CLASS = SettingsPortal
+    SETTINGS = SETTINGS
 
     @classmethod
     def setUpClass(cls):
         cls.desktop = cls.enterClassContext(cls.DESKTOP_CLASS())
-        cls.portal = cls.enterClassContext(SettingsPortal())
+        cls.portal = cls.enterClassContext(cls.PORTAL_CLASS())
 
     def setUp(self):
         self.addCleanup(self.portal.reset)
@@ -112,7 +118,7 @@ class Look:
                 and ratios["cmdGo"] >= 4.5)
 
     def test_each_setting(self):
-        for setting, (settings, dark, high_contrast, text_scale) in SETTINGS.items():
+        for setting, (settings, dark, high_contrast, text_scale) in self.SETTINGS.items():
             with self.subTest(setting=setting):
                 self.set(settings)
                 self.set_text_size(text_scale)
@@ -266,6 +272,26 @@ class OwnBus:
         self.daemon.wait()
 
 
+class OnX11WithKde(Look, unittest.TestCase):
+    """KDE's portal tells a dark colour scheme as the portal's own colour
+    scheme setting; the game takes a scheme of black and white, whose window
+    text stands near 21:1, for high contrast."""
+
+    DESKTOP_CLASS = XDesktop
+    GAME_CLASS = XGame
+    PORTAL_CLASS = KdeSettingsPortal
+    PLATFORM = "X11, KDE"
+    SETTINGS = {
+        "Breeze": ({}, False, False, 1.0),
+        "Breeze Dark": ({"colours": ("BreezeDark", "42,46,50", "252,252,252")},
+                        True, False, 1.0),
+        "black on white": ({"colours": ("BlackOnWhite", "255,255,255", "0,0,0")},
+                           False, True, 1.0),
+        "white on black": ({"colours": ("WhiteOnBlack", "0,0,0", "255,255,255")},
+                           True, True, 1.0),
+    }
+
+
 class OnWayland(Look, unittest.TestCase):
     DESKTOP_CLASS = staticmethod(lambda: WaylandDesktop(drawn=True))
     GAME_CLASS = Game
@@ -274,6 +300,6 @@ class OnWayland(Look, unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
-    if len(sys.argv) > 2:
-        SHOTS = sys.argv.pop(2)
+    if sys.argv[1].startswith("--shots="):
+        SHOTS = sys.argv.pop(1).removeprefix("--shots=")
     unittest.main(verbosity=2)

@@ -90,13 +90,18 @@ void DesktopLook::settingsRead(const QDBusMessage &reply)
 {
     if (reply.arguments().isEmpty())
         return;
-    // a{sa{sv}}: each group's settings by key.
+    // a{sa{sv}}: each group's settings by key. A group may come twice:
+    // xdg-desktop-portal 1.16 adds its own defaults after its back-end's
+    // answer, and the back-end's is the desktop's.
     const auto groups = reply.arguments().constFirst().value<QDBusArgument>();
+    QStringList answered;
     groups.beginMap();
     while (!groups.atEnd()) {
         QString group;
         groups.beginMapEntry();
         groups >> group;
+        const bool again = answered.contains(group);
+        answered << group;
         groups.beginMap();
         while (!groups.atEnd()) {
             QString key;
@@ -104,7 +109,8 @@ void DesktopLook::settingsRead(const QDBusMessage &reply)
             groups.beginMapEntry();
             groups >> key >> value;
             groups.endMapEntry();
-            take(group, key, value.variant());
+            if (!again)
+                take(group, key, value.variant());
         }
         groups.endMap();
         groups.endMapEntry();
