@@ -77,7 +77,7 @@ DesktopLook::DesktopLook()
 
 void DesktopLook::textScaleRead(const QDBusMessage &reply)
 {
-    if (reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
     // Portals before version 2 wrap the value in a second variant.
     QVariant value = reply.arguments().constFirst();
@@ -88,7 +88,7 @@ void DesktopLook::textScaleRead(const QDBusMessage &reply)
 
 void DesktopLook::settingsRead(const QDBusMessage &reply)
 {
-    if (reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
     // a{sa{sv}}: each group's settings by key. A group may come twice:
     // xdg-desktop-portal 1.16 adds its own defaults after its back-end's
@@ -135,7 +135,8 @@ void DesktopLook::take(const QString &group, const QString &key, const QVariant 
         gnomeHighContrast = value.toBool();
     else if (group == gnomeInterface && key == QLatin1String("text-scaling-factor")
              && onWayland())
-        look.textScale = value.toDouble() > 0 ? value.toDouble() : 1.0;
+        // Within what GNOME's own settings offer.
+        look.textScale = std::clamp(value.toDouble(), 0.5, 3.0);
     else if (group == kdeWindowColours && key == QLatin1String("ForegroundNormal"))
         kdeForeground = kdeColour(value.toString());
     else if (group == kdeWindowColours && key == QLatin1String("BackgroundNormal"))
