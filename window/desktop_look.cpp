@@ -134,9 +134,12 @@ void DesktopLook::take(const QString &group, const QString &key, const QVariant 
     else if (group == gnomeAccessibility && key == QLatin1String("high-contrast"))
         gnomeHighContrast = value.toBool();
     else if (group == gnomeInterface && key == QLatin1String("text-scaling-factor")
-             && onWayland())
+             && onWayland()) {
+        bool isNumber = false;
+        const double factor = value.toDouble(&isNumber);
         // Within what GNOME's own settings offer.
-        look.textScale = std::clamp(value.toDouble(), 0.5, 3.0);
+        look.textScale = isNumber && factor > 0 ? std::clamp(factor, 0.5, 3.0) : 1.0;
+    }
     else if (group == kdeWindowColours && key == QLatin1String("ForegroundNormal"))
         kdeForeground = kdeColour(value.toString());
     else if (group == kdeWindowColours && key == QLatin1String("BackgroundNormal"))
