@@ -42,6 +42,15 @@ QColor kdeColour(const QString &text)
     return parts.size() < 3 ? QColor() : QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
 }
 
+// GNOME's text scaling factor, within what its own settings offer; a value
+// that is no number leaves the usual size.
+double textScale(const QVariant &value)
+{
+    bool isNumber = false;
+    const double factor = value.toDouble(&isNumber);
+    return isNumber && factor > 0 ? std::clamp(factor, 0.5, 3.0) : 1.0;
+}
+
 bool onWayland()
 {
     return QGuiApplication::platformName() == QLatin1String("wayland");
@@ -134,12 +143,8 @@ void DesktopLook::take(const QString &group, const QString &key, const QVariant 
     else if (group == gnomeAccessibility && key == QLatin1String("high-contrast"))
         gnomeHighContrast = value.toBool();
     else if (group == gnomeInterface && key == QLatin1String("text-scaling-factor")
-             && onWayland()) {
-        bool isNumber = false;
-        const double factor = value.toDouble(&isNumber);
-        // Within what GNOME's own settings offer.
-        look.textScale = isNumber && factor > 0 ? std::clamp(factor, 0.5, 3.0) : 1.0;
-    }
+             && onWayland())
+        look.textScale = textScale(value);
     else if (group == kdeWindowColours && key == QLatin1String("ForegroundNormal"))
         kdeForeground = kdeColour(value.toString());
     else if (group == kdeWindowColours && key == QLatin1String("BackgroundNormal"))
