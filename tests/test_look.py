@@ -12,6 +12,7 @@ Usage: dbus-run-session -- python3 test_look.py path/to/tavrenel [--shots=FOLDER
 import collections
 import contextlib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -268,8 +269,11 @@ class OwnBus:
         open(self.flag, "w").close()
 
     def close(self):
+        # A portal still waiting to start starts, finds its bus gone and ends.
+        self.let_the_portal_start()
         self.daemon.terminate()
         self.daemon.wait()
+        shutil.rmtree(self.folder)
 
 
 class OnX11WithKde(Look, unittest.TestCase):
