@@ -32,8 +32,6 @@ ifeq ($(CROSS_ARCH),arm64)
 export QEMU_CPU := max,pauth-impdef=on
 endif
 JOBS := $(shell nproc)
-# The game finds its translations where the build puts them, as where they are installed.
-BUILT_DATA = XDG_DATA_DIRS=$(abspath $(BUILD_DIR))/share:$${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
 ARCH ?= arm64
 # The tests and the benchmark are built where they run.
 TESTING ?= OFF
@@ -48,7 +46,7 @@ build:
 run:
 	tools/install-deps run
 	$(MAKE) build
-	$(BUILT_DATA) $(BUILD_DIR)/tavrenel
+	$(BUILD_DIR)/tavrenel
 
 test:
 	tools/install-deps test
@@ -73,7 +71,7 @@ test-debian13:
 test-forky:
 	tools/in-debian testing make test
 
-# Needs root, for piuparts.
+# As root, or through sudo: piuparts and the roots need root.
 test-package:
 	tools/check-package bookworm
 	tools/check-package trixie
@@ -99,7 +97,7 @@ install: build
 screenshot:
 	tools/install-deps test
 	$(MAKE) build
-	$(BUILT_DATA) tools/screenshot $(BUILD_DIR)/tavrenel docs
+	tools/screenshot $(BUILD_DIR)/tavrenel docs
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import (Pace, SettingsPortal, WaylandDesktop, XDesktop, XGame,  # noqa: E402
+from desktop import (ENGLISH, Pace, SettingsPortal, WaylandDesktop, XDesktop, XGame,  # noqa: E402
                      cpu_seconds, resident_mib, start_until_shown, wait_for)
 
 PASSES = 99_999
@@ -30,13 +30,15 @@ TARGETS = {
 }
 
 
-def callgrind(command, *options):
-    """Runs `command` under callgrind; returns the total instructions of each
-    part it dumps, and the process, which has ended or is still running."""
+def callgrind(command, *options, language=ENGLISH):
+    """Runs `command` under callgrind, in English or in the `language` that
+    environment variables give; returns the total instructions of each part
+    it dumps, and the process, which has ended or is still running."""
     folder = tempfile.mkdtemp(prefix="tavrenel-callgrind-")
     process = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file="
                                 + os.path.join(folder, "out"), *options, *command],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env={**os.environ, **language})
     return process, folder
 
 
@@ -61,10 +63,11 @@ def pass_instructions(passes, subject):
     return statistics.median(rounds) / 10000
 
 
-def startup_instructions(command):
+def startup_instructions(command, language=ENGLISH):
     """Instructions from the start of the program until it hands its first
     frame to the display."""
-    process, folder = callgrind(command, "--dump-before=QBackingStore::flush*")
+    process, folder = callgrind(command, "--dump-before=QBackingStore::flush*",
+                                language=language)
     first = os.path.join(folder, "out.1")
     try:
         return wait_for(lambda: os.path.exists(first) and instructions(first),
@@ -127,6 +130,11 @@ def measure(game, bare, passes):
     figures["pass_ratio"] = figures["pass_instructions"] / figures["pass_instructions_bare"]
     figures["startup_ratio"] = (figures["startup_instructions"]
                                 / figures["startup_instructions_bare"])
+    # The game in Hindi, with the fonts of its script, against bare Qt's English.
+    figures["startup_instructions_hindi"] = statistics.median(
+        startup_instructions([game], {**ENGLISH, "LANGUAGE": "hi"}) for _ in range(3))
+    figures["startup_ratio_hindi"] = (figures["startup_instructions_hindi"]
+                                      / figures["startup_instructions_bare"])
     return figures
 
 
@@ -178,6 +186,8 @@ ROWS = [
     ("  ratio, game to bare Qt", "pass_ratio", "", False),
     ("start until the first frame", "startup_instructions", "instructions", False),
     ("  ratio, game to bare Qt", "startup_ratio", "", False),
+    ("  the game in Hindi", "startup_instructions_hindi", "instructions", False),
+    ("  ratio, Hindi to bare Qt", "startup_ratio_hindi", "", False),
     ("one wait of 99,999 passes", "wait_ms", "ms", True),
     ("start until the first frame", "startup_ms", "ms", True),
     ("idle: processor time in 5 s", "idle_cpu_s", "s", True),

@@ -657,9 +657,9 @@ class Heard:
 class Game:
     """One run of the program, with its accessible window and controls."""
 
-    def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), **environment):
+    def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), cwd=None, **environment):
         env = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **ENGLISH, **environment}
-        self.process = subprocess.Popen([program, *arguments], env=env, stderr=stderr)
+        self.process = subprocess.Popen([program, *arguments], env=env, stderr=stderr, cwd=cwd)
         self.frame = wait_for(self._frame, timeout=20, what="the window on the accessibility bus",
                               working=self.process.pid)
         self.controls = dict(zip(CONTROLS, self.frame))

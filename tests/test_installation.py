@@ -236,13 +236,20 @@ class DebianPackage(unittest.TestCase):
             finally:
                 game.stop()
                 launcher.close()
-            # This process has one accessibility bus, the X desktop's: the
-            # packaged game's own translations are read here too.
-            german = XGame(program, LANGUAGE="de", XDG_DATA_DIRS=self.path("usr/share"))
-            try:
-                self.assertEqual(german.text("cmdClear"), "Zurücksetzen")
-            finally:
-                german.stop()
+            # This process has one accessibility bus, the X desktop's: each
+            # program finds its own translations here too, started from another
+            # folder with no data folder that holds them: the one make build
+            # leaves, the one installed under a prefix staged elsewhere (as a
+            # DESTDIR later moved into place is), and the packaged one.
+            with tempfile.TemporaryDirectory() as elsewhere:
+                for how, each in self.programs.items():
+                    with self.subTest(how):
+                        hindi = XGame(each, cwd=elsewhere, LANGUAGE="hi",
+                                      XDG_DATA_HOME=elsewhere, XDG_DATA_DIRS=elsewhere)
+                        try:
+                            self.assertEqual(hindi.text("cmdClear"), "अंक साफ़ करें")
+                        finally:
+                            hindi.stop()
         # This process's accessibility bus was the X desktop's: here the log
         # of what the program asks of the compositor tells.
         with WaylandDesktop(), tempfile.NamedTemporaryFile() as protocol:
@@ -266,6 +273,12 @@ class DebianPackage(unittest.TestCase):
             run("fc-match", "-f", "%{file}", "Liberation Sans", check=True).stdout,
             *glob.glob("/usr/lib/*/qt6/plugins/imageformats/libqsvg.so"))}
         self.assertEqual(len(loaded), 2, loaded)
+        # And with recommends, what Hindi, Telugu and Thai load: their fonts, libthai.
+        recommended = {owner(file) for file in (
+            *(run("fc-match", "-f", "%{file}", family, check=True).stdout
+              for family in ("Lohit Devanagari", "Noto Sans Telugu UI")),
+            *glob.glob("/usr/lib/*/libthai.so.0"))}
+        self.assertEqual(len(recommended), 3, recommended)
         for recommends in ("--no-install-recommends", "--install-recommends"):
             with self.subTest(recommends), tempfile.NamedTemporaryFile() as nothing_installed:
                 result = run("apt-get", "install", "--simulate", recommends,
@@ -275,6 +288,8 @@ class DebianPackage(unittest.TestCase):
                 installs = {line.split()[1] for line in result.stdout.splitlines()
                             if line.startswith("Inst ")}
                 self.assertLessEqual({"tavrenel", "qt6-wayland", *loaded}, installs)
+                if recommends == "--install-recommends":
+                    self.assertLessEqual(recommended, installs)
 
     def test_make_install_puts_the_same_files_under_its_prefix(self):
         packaged = {path.removeprefix("usr/").replace("games/", "bin/").removesuffix(".gz")

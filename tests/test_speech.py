@@ -1,5 +1,6 @@
 """What Orca says while the game is played, with no key pressed for it: in
-English, or with --locale=de_DE the game and Orca in German.
+English, or with --locale=de_DE or --locale=hi_IN the game and Orca in German
+or Hindi.
 Usage: tests/own_processes dbus-run-session -- python3 test_speech.py path/to/tavrenel [--locale=de_DE]"""
 import sys
 import unittest
@@ -16,6 +17,9 @@ WORDS = {
     "de_DE": {"Go": "Los", "Clear Score": "Zurücksetzen", "Exit": "Beenden",
               "message": "Nicht schnell genug geklickt!", "score": "Punktestand: {}.",
               "notification": "Benachrichtigung"},
+    "hi_IN": {"Go": "चलें", "Clear Score": "अंक साफ़ करें", "Exit": "बाहर जाएँ",
+              "message": "आपने तेज़ी से क्लिक नहीं किया!", "score": "अंक: {}.",
+              "notification": "अधिसूचना"},
 }
 # Orca 43 presents events in the order they come. Orca 47 and later present
 # a change of focus before the other events that came with it: there the
@@ -64,6 +68,7 @@ class Speech(unittest.TestCase):
         spoken = self.orca.wait_until_said(focus, said["score"].split("{}")[0], since=since)
         message = (f"{said['notification']} {said['message']} "
                    + said["score"].format(self.game.text("time")))
+        print(f"Orca {screen_reader.version()} said: {spoken}", flush=True)
         self.assertEqual(spoken, f"{focus} {message}" if FOCUS_FIRST else f"{message} {focus}")
         # Clear Score empties the message, and nothing is said; once the waits
         # further out have finished, as one that ran out after it would show

@@ -231,7 +231,7 @@ class PlayersLanguage(unittest.TestCase):
             ({"LANGUAGE": "en:de", "LANG": "de_DE.UTF-8"}, english),
             ({"LC_ALL": "C", "LANG": "de_DE.UTF-8"}, english),
             ({"LC_ALL": "POSIX", "LANG": "de_DE.UTF-8"}, english),
-            ({"LANG": "sw_KE.UTF-8"}, english),
+            ({"LANG": "is_IS.UTF-8"}, english),
         ]:
             with self.subTest(**environment):
                 game = self.start(**environment)

@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QTranslator>
 
 #include <cmath>
@@ -68,21 +70,44 @@ QString misfit(const QWidget *control, const QString &text, int *lines = nullptr
         .arg(needed.height()).arg(box.width()).arg(box.height());
 }
 
-// The characters of `text` that no font at hand can draw in `font`: they
-// would show as empty boxes. Names the fonts that draw the rest.
-QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
+// The glyphs `text` is drawn with in `font`, on one line: a run for each font.
+QList<QGlyphRun> glyphRuns(const QFont &font, const QString &text)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
+    return layout.glyphRuns();
+}
+
+// The characters of `text` that no font at hand can draw in `font`: they
+// would show as empty boxes. Names the fonts that draw the rest.
+QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
+{
     int missing = 0;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
+    for (const QGlyphRun &run : glyphRuns(font, text)) {
         *families << run.rawFont().familyName();
         missing += run.glyphIndexes().count(0);
     }
     return missing ? QString("%1 of \"%2\" drawn as empty boxes").arg(missing).arg(text)
                    : QString();
+}
+
+// One tick of `timer`, at once.
+void tick(QTimer *timer)
+{
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+}
+
+// Every text the window shows in the language installed: its controls' and
+// the message.
+QString shownTexts(const QWidget &window)
+{
+    QStringList texts;
+    for (const char *name : controlNames)
+        texts << window.findChild<QWidget *>(name)->property("text").toString();
+    return texts.join(' ') + ' ' + QCoreApplication::translate("GameControl", message);
 }
 
 } // namespace
@@ -96,6 +121,9 @@ private slots:
     void everyTextFitsItsBox();
     void everyTranslationFitsAndIsDrawn_data();
     void everyTranslationFitsAndIsDrawn();
+    void complexScriptsAreShaped_data();
+    void complexScriptsAreShaped();
+    void thaiBreaksBetweenWords();
     void englishWhereThereIsNoOtherLanguage_data();
     void englishWhereThereIsNoOtherLanguage();
     void rightToLeftMirrorsThePlacesNotTheFocusOrder();
@@ -161,7 +189,7 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     QApplication::installTranslator(&translation);
     MainWindow window;
     window.setLook({.textScale = textScale});
-    const bool rightToLeft = language == "ar" || language == "he";
+    const bool rightToLeft = QStringList({"ar", "fa", "he", "ur"}).contains(language);
     QCOMPARE(window.isRightToLeft(), rightToLeft);
     QCOMPARE(window.windowTitle(), "Tavrenel");
 
@@ -184,8 +212,95 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     }
     families.removeDuplicates();
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join("; ") + "; drawn with " + families.join(", ")));
-    if (textScale == 1.0)
-        qInfo("%s drawn with %s", qPrintable(language), qPrintable(families.join(", ")));
+    // The rest is the same at every text size.
+    if (textScale != 1.0)
+        return;
+    qInfo("%s drawn with %s", qPrintable(language), qPrintable(families.join(", ")));
+
+    // The score stays in the digits the rules write and read back, whatever
+    // digits the language has of its own.
+    QLocale::setDefault(QLocale(language));
+    auto *timer = window.findChild<QTimer *>("Timer1");
+    auto *time = window.findChild<QLabel *>("time");
+    timer->start();
+    for (const char *score : {"1", "2", "3"}) {
+        tick(timer);
+        QCOMPARE(time->text(), score);
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestMainWindow::complexScriptsAreShaped_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("word");
+    // Conjuncts, vowel signs drawn before their consonant, and Arabic
+    // script's joined letters, each from the language's own texts.
+    QTest::newRow("Hindi conjunct") << "hi" << "क्लिक";
+    QTest::newRow("Marathi conjunct") << "mr" << "क्लिक";
+    QTest::newRow("Bengali conjunct") << "bn" << "স্কোর";
+    QTest::newRow("Gujarati conjunct") << "gu" << "ક્લિક";
+    QTest::newRow("Punjabi vowel sign before its consonant") << "pa" << "ਕਲਿੱਕ";
+    QTest::newRow("Telugu conjunct") << "te" << "స్కోర్";
+    QTest::newRow("Tamil vowel sign around its consonant") << "ta" << "தொடங்கு";
+    QTest::newRow("Kannada conjunct") << "kn" << "ಕ್ಲಿಕ್";
+    QTest::newRow("Malayalam conjunct") << "ml" << "ക്ലിക്ക്";
+    QTest::newRow("Arabic joined") << "ar" << "النتيجة";
+    QTest::newRow("Persian joined") << "fa" << "امتیاز";
+    QTest::newRow("Urdu joined") << "ur" << "اسکور";
+}
+
+// Shaped, a word is drawn with other glyphs than its letters' own, in another
+// order: the letters with a visible virama in place of a conjunct, or Arabic
+// letters standing apart, would be its letters' own glyphs one by one.
+void TestMainWindow::complexScriptsAreShaped()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, word);
+    QTranslator translation;
+    QVERIFY(loadTranslation(translation, QLocale(language)));
+    QApplication::installTranslator(&translation);
+    MainWindow window;
+    QVERIFY2(shownTexts(window).contains(word), qPrintable(shownTexts(window)));
+
+    const QList<QGlyphRun> runs = glyphRuns(window.findChild<QWidget *>("lblStatus")->font(), word);
+    QCOMPARE(runs.size(), 1);
+    const QList<quint32> shaped = runs[0].glyphIndexes();
+    const QList<quint32> letters = runs[0].rawFont().glyphIndexesForString(word);
+    QVERIFY2(shaped != letters, qPrintable(runs[0].rawFont().familyName()));
+    QApplication::removeTranslator(&translation);
+}
+
+// Thai has no spaces between words: the message's two lines part between two
+// of its words, where Qt finds them with libthai.
+void TestMainWindow::thaiBreaksBetweenWords()
+{
+    QTranslator translation;
+    QVERIFY(loadTranslation(translation, QLocale("th")));
+    QApplication::installTranslator(&translation);
+    MainWindow window;
+    const QString text = QCoreApplication::translate("GameControl", message);
+    const QStringList words{"คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!"};
+    QCOMPARE(text, words.join(""));
+    QList<int> between;
+    for (int end = 0; const QString &word : words)
+        between << (end += word.size());
+
+    const auto *status = window.findChild<QLabel *>("lblStatus");
+    QTextLayout layout(text, status->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(status->contentsRect().width());
+    layout.endLayout();
+    QCOMPARE(layout.lineCount(), 2);
+    const int second = layout.lineAt(1).textStart();
+    QVERIFY2(between.contains(second),
+             qPrintable(text.left(second) + " | " + text.mid(second)));
+    qInfo("%s", qPrintable(text.left(second) + " | " + text.mid(second)));
+    QApplication::removeTranslator(&translation);
 }
 
 void TestMainWindow::englishWhereThereIsNoOtherLanguage_data()
@@ -195,7 +310,7 @@ void TestMainWindow::englishWhereThereIsNoOtherLanguage_data()
     QTest::newRow("POSIX") << "POSIX";
     QTest::newRow("English") << "en_US";
     QTest::newRow("British English") << "en_GB";
-    QTest::newRow("Swahili, which the game lacks") << "sw_KE";
+    QTest::newRow("Icelandic, which the game lacks") << "is_IS";
 }
 
 void TestMainWindow::englishWhereThereIsNoOtherLanguage()

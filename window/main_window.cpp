@@ -49,23 +49,46 @@ void setUpLabel(QLabel *label, const char *name)
     label->setWordWrap(true);
 }
 
+// The font that draws each script Liberation Sans lacks within the window's
+// small boxes: the one Debian's desktop for its languages installs (Lohit),
+// or where that stands taller than a box, one of Noto's UI fonts, which are
+// made for boxes of a fixed height. Noto Naskh Arabic UI draws Urdu's letters
+// too, which DejaVu Sans lacks.
+const struct {
+    QChar::Script script;
+    const char *family;
+} scriptFonts[] = {
+    {QChar::Script_Arabic, "Noto Naskh Arabic UI"},
+    {QChar::Script_Bengali, "Lohit Bengali"},
+    {QChar::Script_Devanagari, "Lohit Devanagari"},
+    {QChar::Script_Gujarati, "Lohit Gujarati"},
+    {QChar::Script_Gurmukhi, "Noto Sans Gurmukhi UI"},
+    {QChar::Script_Kannada, "Noto Sans Kannada UI"},
+    {QChar::Script_Malayalam, "Lohit Malayalam"},
+    {QChar::Script_Tamil, "Noto Sans Tamil UI"},
+    {QChar::Script_Telugu, "Noto Sans Telugu UI"},
+    {QChar::Script_Thai, "Noto Sans Thai UI"},
+};
+
 // The window's font for the texts it shows: a language costs the fonts it
 // needs, and English no more than one. Liberation Sans is narrow enough for
-// every text to fit its small box; where it lacks a script, Qt asks
-// Fontconfig for the desktop's own font of it. But Arabic script: DejaVu
-// Sans draws it within the score's one line, where other Arabic fonts stand
-// taller than that box.
+// every text to fit its small box, and draws Latin, Greek, Cyrillic and
+// Hebrew; then the font for each other script of the texts, from the table
+// above, or where it has none (Chinese, Japanese, Korean) the desktop's own
+// that Qt asks Fontconfig for.
 QFont windowFont(const QStringList &texts)
 {
-    QFont font("Liberation Sans", fontPoints);
+    QStringList families{"Liberation Sans"};
     for (const QString &text : texts) {
         for (const QChar letter : text) {
-            if (letter.script() == QChar::Script_Arabic) {
-                font.setFamilies({"Liberation Sans", "DejaVu Sans"});
-                return font;
+            for (const auto &[script, family] : scriptFonts) {
+                if (letter.script() == script && !families.contains(family))
+                    families << family;
             }
         }
     }
+    QFont font("Liberation Sans", fontPoints);
+    font.setFamilies(families);
     return font;
 }
 

@@ -8,8 +8,10 @@ class QTranslator;
 // locale's languages (QLocale::uiLanguages()) that the game has one for.
 // English, the game's own language, has an empty one, so that a player who
 // puts it before another language reads English. The translations are
-// looked for in tavrenel/translations under each folder of XDG_DATA_HOME and
-// XDG_DATA_DIRS. Gives false where none is found: the texts stay English.
+// looked for in tavrenel/translations under XDG_DATA_HOME, beside the
+// program (in the build, and under the prefix it was installed to, wherever
+// that was moved) and under each folder of XDG_DATA_DIRS. Gives false where
+// none is found: the texts stay English.
 bool loadTranslation(QTranslator &translator, const QLocale &locale);
 
 #endif

@@ -1,0 +1,60 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="hu_HU">
+<context>
+    <name>GameControl</name>
+    <message>
+        <source>You didn&apos;t click fast enough!</source>
+        <extracomment>The message at the end of a game. Its box is 81 pixels wide, for two lines.</extracomment>
+        <translatorcomment>Shortened to fit: “Nem volt elég gyors a kattintás!” takes three lines; “Túl lassan kattintott!” (you clicked too slowly).</translatorcomment>
+        <translation>Túl lassan kattintott!</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Score:</source>
+        <extracomment>The label before the score. Its box is 33 pixels wide, for one line.</extracomment>
+        <translatorcomment>As GNOME&apos;s games: “Pont”; KDE writes “Pontszám”.</translatorcomment>
+        <translation>Pont:</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <extracomment>Starts a game, and keeps it going. Buttons leave 69 pixels for one line.</extracomment>
+        <translation>Rajta</translation>
+    </message>
+    <message>
+        <source>Clear Score</source>
+        <extracomment>Empties the score and the message, for the next game.</extracomment>
+        <translatorcomment>As Qt&apos;s, KDE&apos;s and gnome-sudoku&apos;s Clear: “Törlés”.</translatorcomment>
+        <translation>Törlés</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <extracomment>Ends the program.</extracomment>
+        <translatorcomment>As Qt&apos;s Exit, GNOME&apos;s games and KDE: “Kilépés”.</translatorcomment>
+        <translation>Kilépés</translation>
+    </message>
+    <message>
+        <source>Tavrenel</source>
+        <extracomment>The game&apos;s name: it stays &quot;Tavrenel&quot; in every language.</extracomment>
+        <translation>Tavrenel</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <comment>Translate this string to the string &apos;LTR&apos; in left-to-right languages or to &apos;RTL&apos; in right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.</comment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>QtToolkit</name>
+    <message>
+        <source>Score: %1.</source>
+        <extracomment>What a screen reader says after the message at the end of a game; %1 is the score.</extracomment>
+        <translation>Pont: %1.</translation>
+    </message>
+</context>
+</TS>
