@@ -20,7 +20,7 @@ import time
 import types
 import unittest
 
-from desktop import (CONTROLS, ENGLISH, MESSAGE, Game, KdeSettingsPortal, Pace, SettingsPortal,
+from desktop import (AT_START, CONTROLS, ENGLISH, MESSAGE, Game, KdeSettingsPortal, Pace, SettingsPortal,
                      WaylandDesktop, XDesktop, XGame, find_window, wait_for)
 
 PROGRAM = SHOTS = None
@@ -64,6 +64,19 @@ def text_contrast(picture, box):
     return strongest
 
 
+def contrasts(picture, places, scale):
+    """Each text's contrast, by control, in its place (logical pixels, a
+    screenshot's pixel being `scale` of them): inside a button, clear of its
+    outline and focus frame."""
+    ratios = {}
+    for control, place in places.items():
+        x, y, width, height = (round(value * scale) for value in place)
+        inset = round(3 * scale) if control.startswith("cmd") else 0
+        ratios[control] = text_contrast(
+            picture, (x + inset, y + inset, width - 2 * inset, height - 2 * inset))
+    return ratios
+
+
 def mean_luminance(picture):
     pixels = [picture.pixel(x, y) for y in range(picture.height) for x in range(picture.width)]
     return sum(luminance(pixel) for pixel in pixels) / len(pixels)
@@ -90,26 +103,28 @@ class Look:
         self.addCleanup(game.stop)
         return game
 
+    def start_unread(self, **environment):
+        """A game that no screen reader reads, on this session's bus, on one
+        of its own or on none: found on the X display alone."""
+        process = subprocess.Popen([PROGRAM], env={**os.environ, **ENGLISH, **environment},
+                                   stderr=subprocess.DEVNULL)
+        game = types.SimpleNamespace(process=process, window=find_window(process.pid))
+        self.addCleanup(lambda: (process.kill(), process.wait()))
+        return game
+
     def set(self, settings):
         for key, value in settings.items():
             self.portal.set(key, value)
 
     def look_of(self, game):
         """The window as a screenshot, whether it is dark, and each shown
-        text's contrast by control. Inside a button, clear of its outline and
-        focus frame."""
+        text's contrast by control, where a screen reader has its place."""
         picture = self.desktop.screenshot(game)
         # The screenshot's pixels to a logical pixel, as a screen reader counts them.
         scale = picture.width / Game.size(game)[0]
-        ratios = {}
-        for control in CONTROLS:
-            if not game.text(control).strip():
-                continue
-            x, y, width, height = (round(value * scale) for value in game.place(control))
-            inset = round(3 * scale) if control.startswith("cmd") else 0
-            ratios[control] = text_contrast(
-                picture, (x + inset, y + inset, width - 2 * inset, height - 2 * inset))
-        return picture, mean_luminance(picture) < 0.2, ratios
+        places = {control: game.place(control) for control in CONTROLS
+                  if game.text(control).strip()}
+        return picture, mean_luminance(picture) < 0.2, contrasts(picture, places, scale)
 
     @staticmethod
     def legible(ratios):
@@ -218,15 +233,6 @@ class OnX11(Look, unittest.TestCase):
         wait_for(lambda: mean_luminance(self.desktop.screenshot(game)) < 0.2, timeout=30,
                  every=0.2, working=game.process.pid, what="the window to turn dark")
 
-    def start_unread(self, **environment):
-        """A game on a session bus of its own, or on none, which no screen
-        reader shares: found on the X display alone."""
-        process = subprocess.Popen([PROGRAM], env={**os.environ, **ENGLISH, **environment},
-                                   stderr=subprocess.DEVNULL)
-        game = types.SimpleNamespace(process=process, window=find_window(process.pid))
-        self.addCleanup(lambda: (process.kill(), process.wait()))
-        return game
-
 
 class OwnBus:
     """A session bus of its own, with none of the session's services; or
@@ -285,6 +291,39 @@ class OnX11WithKde(Look, unittest.TestCase):
     GAME_CLASS = XGame
     PORTAL_CLASS = KdeSettingsPortal
     PLATFORM = "X11, KDE"
+
+    def test_each_setting(self):
+        """The window as it opens, its texts in the places they open at: the
+        colours for each look are those measured on GNOME's desktop; here,
+        that KDE's settings come to them."""
+        for setting, (settings, dark, high_contrast, _) in self.SETTINGS.items():
+            with self.subTest(setting=setting):
+                self.set(settings)
+                game = self.start_unread()
+                places = {control: place for control, (text, place, _) in AT_START.items()
+                          if text.strip()}
+
+                def look():
+                    picture = self.desktop.screenshot(game)
+                    return (picture, mean_luminance(picture) < 0.2,
+                            contrasts(picture, places, 1.0))
+                with contextlib.suppress(AssertionError):
+                    wait_for(lambda: look()[1] == dark
+                             and (not high_contrast or self.legible(look()[2])),
+                             every=0.2, working=game.process.pid,
+                             what=f"the window as {setting} asks")
+                picture, shown_dark, ratios = look()
+                lowest = min(ratios, key=ratios.get)
+                print(f"{setting} on {self.PLATFORM}: {'dark' if shown_dark else 'light'}, "
+                      f"{picture.width}x{picture.height} pixels; lowest text contrast "
+                      f"{ratios[lowest]:.2f}:1 ({lowest}), at start", file=sys.stderr)
+                self.assertEqual(shown_dark, dark)
+                if dark or high_contrast:
+                    self.assertGreaterEqual(min(ratios.values()), 7, ratios)
+                game.process.kill()
+                game.process.wait()
+                self.portal.reset()
+
     SETTINGS = {
         "Breeze": ({}, False, False, 1.0),
         "Breeze Dark": ({"colours": ("BreezeDark", "42,46,50", "252,252,252")},
