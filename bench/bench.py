@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import (ENGLISH, Pace, SettingsPortal, WaylandDesktop, XDesktop, XGame,  # noqa: E402
+from desktop import (ENGLISH, GnomeSettingsPortal, Pace, WaylandDesktop, XDesktop, XGame,  # noqa: E402
                      cpu_seconds, resident_mib, start_until_shown, wait_for)
 
 PASSES = 99_999
@@ -229,7 +229,7 @@ def main():
     # GNOME's does: the game reads the desktop's look before its first frame.
     for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
         print(f"{desktop.__name__}...", file=sys.stderr)
-        with desktop(), SettingsPortal():
+        with desktop(), GnomeSettingsPortal():
             figures.update({name + suffix: value
                             for name, value in measure(game, bare, passes).items()})
             if desktop is XDesktop:

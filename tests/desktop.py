@@ -270,47 +270,48 @@ def nest(game, send, times, batch):
 
 
 class SettingsPortal:
-    """The desktop's settings portal as GNOME has it: the real
-    xdg-desktop-portal and its GTK back-end, reading GSettings from a dconf
-    database of this test's own, started by this test's session bus. A
-    setting changed here reaches the portal as on a desktop, and the portal
-    tells the programs that listen."""
+    """The session bus's settings portal, the real xdg-desktop-portal and
+    whichever back-ends it starts, with a configuration and a runtime folder
+    of their own, where the documents portal mounts its file system. Every
+    desktop starts it before anything is measured: a game asks the portal as
+    it starts, and no test should meet the portal's own start-up, which
+    loads the machine for a while. It ends with the desktop."""
 
     PATH = "/org/freedesktop/portal/desktop"
     NAME = "org.freedesktop.portal.Desktop"
-    # What the tests set: GSettings' schema and key, the portal's group.
-    KEYS = {"color-scheme": "org.gnome.desktop.interface",
-            "text-scaling-factor": "org.gnome.desktop.interface",
-            "high-contrast": "org.gnome.desktop.a11y.interface"}
-
-    # The games' desktop too: Qt reads the portal itself on GNOME, from Qt 6.5 on.
-    DESKTOP = {"XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "dconf"}
+    # The services the bus starts for the portal, which end with it.
+    SERVICES = (NAME, "org.freedesktop.portal.Documents", "org.freedesktop.impl.portal.desktop.gtk",
+                "org.freedesktop.impl.portal.desktop.kde",
+                "org.freedesktop.impl.portal.PermissionStore", "ca.desrt.dconf")
+    # The desktop's own settings, for the portal's services and for the games.
+    DESKTOP = {}
 
     def __enter__(self):
         from gi.repository import GLib
         self.environment = dict(os.environ)
         self.config = tempfile.mkdtemp(prefix="tavrenel-settings-")
         self.prepare()
-        os.environ.update(XDG_CONFIG_HOME=self.config, **self.DESKTOP)
-        # What the bus starts from now on, dconf's service and the portals
-        # among them, runs with these: this database, the display, and a
-        # runtime folder of their own, where the documents portal mounts its
-        # file system.
-        started = {name: os.environ[name] for name in
-                   ("XDG_CONFIG_HOME", "DISPLAY", *self.DESKTOP) if name in os.environ}
-        started["XDG_RUNTIME_DIR"] = os.path.join(self.config, "runtime")
+        os.environ.update(self.DESKTOP)
+        # What the bus starts from now on runs with these: the display, and
+        # this configuration and runtime folder.
+        started = {name: os.environ[name] for name in ("DISPLAY", *self.DESKTOP)
+                   if name in os.environ}
+        started.update(XDG_CONFIG_HOME=self.config,
+                       XDG_RUNTIME_DIR=os.path.join(self.config, "runtime"))
         os.mkdir(started["XDG_RUNTIME_DIR"], 0o700)
         if "WAYLAND_DISPLAY" in os.environ:
             started["WAYLAND_DISPLAY"] = os.path.join(os.environ["XDG_RUNTIME_DIR"],
                                                       os.environ["WAYLAND_DISPLAY"])
         self.bus_call("UpdateActivationEnvironment", GLib.Variant("(a{ss})", (started,)))
-        # Started by the first question, and ready once it answers.
-        wait_for(lambda: self.read("org.freedesktop.appearance") is not None, timeout=30,
-                 what="the settings portal")
+        # Started anew with these, and ready once it answers.
+        self.end_services()
+        if self.NAME in self.bus_call("ListActivatableNames", None)[0]:
+            wait_for(lambda: self.read("org.freedesktop.appearance") is not None, timeout=30,
+                     what="the settings portal")
         return self
 
     def prepare(self):
-        """Sets the desktop up before the portal first starts."""
+        """Sets the desktop up before the portal starts."""
 
     def read(self, group):
         """The portal's settings of one group, or None while it answers not."""
@@ -322,35 +323,6 @@ class SettingsPortal:
         except GLib.Error:
             return None
         return answer.unpack()[0].get(group, {})
-
-    def set(self, key, value):
-        """Sets a GNOME setting, GSettings' way (`value` as gsettings takes
-        it); returns once the portal tells it."""
-        self._change(key, "set", value)
-
-    def reset(self):
-        """Every setting the tests set back to GNOME's default."""
-        for key in self.KEYS:
-            self._change(key, "reset")
-
-    def _change(self, key, *how):
-        schema = self.KEYS[key]
-        subprocess.run(["gsettings", how[0], schema, key, *how[1:]], check=True)
-        wanted = subprocess.run(["gsettings", "get", schema, key], check=True,
-                                capture_output=True, text=True).stdout.strip()
-        wait_for(lambda: self._told(schema, key) == wanted, what=f"the portal to tell {key}")
-
-    def _told(self, schema, key):
-        from gi.repository import GLib
-        value = (self.read(schema) or {}).get(key)
-        return None if value is None else GLib.Variant(
-            {"color-scheme": "s", "text-scaling-factor": "d", "high-contrast": "b"}[key],
-            value).print_(False)
-
-    # The services the bus starts for the portal, which end with it.
-    SERVICES = (NAME, "org.freedesktop.portal.Documents", "org.freedesktop.impl.portal.desktop.gtk",
-                "org.freedesktop.impl.portal.desktop.kde",
-                "org.freedesktop.impl.portal.PermissionStore", "ca.desrt.dconf")
 
     @staticmethod
     def bus_call(method, arguments):
@@ -377,6 +349,48 @@ class SettingsPortal:
                  what="the portal's services to end")
 
 
+class GnomeSettingsPortal(SettingsPortal):
+    """The settings portal as GNOME has it: its GTK back-end reads GSettings
+    from a dconf database of this test's own. A setting changed here reaches
+    the portal as on a desktop, and the portal tells the programs that
+    listen."""
+
+    # What the tests set: GSettings' schema and key.
+    KEYS = {"color-scheme": "org.gnome.desktop.interface",
+            "text-scaling-factor": "org.gnome.desktop.interface",
+            "high-contrast": "org.gnome.desktop.a11y.interface"}
+    # The games' desktop too: Qt reads the portal itself on GNOME, from Qt 6.5 on.
+    DESKTOP = {"XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "dconf"}
+
+    def prepare(self):
+        # gsettings here reads the database that dconf's service writes.
+        os.environ["XDG_CONFIG_HOME"] = self.config
+
+    def set(self, key, value):
+        """Sets a GNOME setting, GSettings' way (`value` as gsettings takes
+        it); returns once the portal tells it."""
+        self._change(key, "set", value)
+
+    def reset(self):
+        """Every setting the tests set back to GNOME's default."""
+        for key in self.KEYS:
+            self._change(key, "reset")
+
+    def _change(self, key, *how):
+        schema = self.KEYS[key]
+        subprocess.run(["gsettings", how[0], schema, key, *how[1:]], check=True)
+        wanted = subprocess.run(["gsettings", "get", schema, key], check=True,
+                                capture_output=True, text=True).stdout.strip()
+        wait_for(lambda: self._told(schema, key) == wanted, what=f"the portal to tell {key}")
+
+    def _told(self, schema, key):
+        from gi.repository import GLib
+        value = (self.read(schema) or {}).get(key)
+        return None if value is None else GLib.Variant(
+            {"color-scheme": "s", "text-scaling-factor": "d", "high-contrast": "b"}[key],
+            value).print_(False)
+
+
 class KdeSettingsPortal(SettingsPortal):
     """The settings portal as KDE Plasma has it: the real xdg-desktop-portal
     and its KDE back-end, reading the colour scheme from the kdeglobals file
@@ -387,6 +401,8 @@ class KdeSettingsPortal(SettingsPortal):
     BREEZE = ("BreezeLight", "239,240,241", "35,38,41")
 
     def prepare(self):
+        # Qt's own KDE theme in the games reads the same kdeglobals.
+        os.environ["XDG_CONFIG_HOME"] = self.config
         self._write(*self.BREEZE)
 
     def set(self, key, value):
@@ -468,6 +484,7 @@ class Desktop:
         self.environment = dict(os.environ)
         self.display = self.start_display()
         self.bus = AccessibilityBus().__enter__()
+        self.portal = SettingsPortal().__enter__()
         return self
 
     def crash(self):
@@ -476,6 +493,7 @@ class Desktop:
         self.display.wait()
 
     def __exit__(self, *exc):
+        self.portal.__exit__(*exc)
         self.bus.__exit__(*exc)
         self.display.terminate()
         self.display.wait()

@@ -20,8 +20,9 @@ import time
 import types
 import unittest
 
-from desktop import (AT_START, CONTROLS, ENGLISH, MESSAGE, Game, KdeSettingsPortal, Pace, SettingsPortal,
-                     WaylandDesktop, XDesktop, XGame, find_window, wait_for)
+from desktop import (AT_START, CONTROLS, ENGLISH, MESSAGE, Game, GnomeSettingsPortal,
+                     KdeSettingsPortal, Pace, SettingsPortal, WaylandDesktop, XDesktop, XGame,
+                     find_window, wait_for)
 
 PROGRAM = SHOTS = None
 # Each desktop setting, as GNOME's settings take it; then what the window
@@ -87,7 +88,7 @@ class Look:
     the display's kind and how the game runs there, PORTAL_CLASS the
     desktop's portal, SETTINGS what the tests set there."""
 
-    PORTAL_CLASS = SettingsPortal
+    PORTAL_CLASS = GnomeSettingsPortal
     SETTINGS = SETTINGS
 
     @classmethod
