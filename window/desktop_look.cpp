@@ -63,10 +63,10 @@ DesktopLook::DesktopLook()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    // From whichever process serves the portal, now or later: watching its
-    // name would cost a call to the bus that start-up would wait for.
     // QtDBus finds a slot's argument types by their names.
     qRegisterMetaType<QDBusVariant>();
+    // From whichever process serves the portal, now or later: watching its
+    // name would cost a call to the bus that start-up would wait for.
     bus.connect(QString(), portalPath, settings, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString,QString,QDBusVariant)));
     QDBusMessage readAll = QDBusMessage::createMethodCall(portal, portalPath, settings,
@@ -90,7 +90,7 @@ void DesktopLook::textScaleRead(const QDBusMessage &reply)
         return;
     // Portals before version 2 wrap the value in a second variant.
     QVariant value = reply.arguments().constFirst();
-    while (value.canConvert<QDBusVariant>())
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     take(gnomeInterface, QStringLiteral("text-scaling-factor"), value);
 }
@@ -163,8 +163,8 @@ bool DesktopLook::kdeHighContrast() const
 {
     if (!kdeForeground.isValid() || !kdeBackground.isValid())
         return false;
-    // Breeze's own schemes stand at 13:1 to 16:1; high-contrast ones near
-    // black on white's 21:1.
+    // Breeze's own schemes, light and dark, stand at 13:1; high-contrast
+    // ones near black on white's 21:1.
     const double lighter = std::max(luminance(kdeForeground), luminance(kdeBackground));
     const double darker = std::min(luminance(kdeForeground), luminance(kdeBackground));
     return (lighter + 0.05) / (darker + 0.05) >= 18;

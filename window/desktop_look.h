@@ -18,8 +18,6 @@ class DesktopLook : public QObject
 public:
     DesktopLook();
 
-    Look look() const { return current; }
-
 signals:
     void changed(const Look &look);
 
