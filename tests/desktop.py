@@ -285,6 +285,9 @@ class SettingsPortal:
                 "org.freedesktop.impl.portal.PermissionStore", "ca.desrt.dconf")
     # The desktop's own settings, for the portal's services and for the games.
     DESKTOP = {}
+    # For the services alone: they read settings and show no window, and
+    # their own accessibility would crowd the tests' accessibility bus.
+    SERVICES_ENVIRONMENT = {"QT_QPA_PLATFORM": "offscreen", "NO_AT_BRIDGE": "1"}
 
     def __enter__(self):
         from gi.repository import GLib
@@ -296,7 +299,7 @@ class SettingsPortal:
         # this configuration and runtime folder.
         started = {name: os.environ[name] for name in ("DISPLAY", *self.DESKTOP)
                    if name in os.environ}
-        started.update(XDG_CONFIG_HOME=self.config,
+        started.update(self.SERVICES_ENVIRONMENT, XDG_CONFIG_HOME=self.config,
                        XDG_RUNTIME_DIR=os.path.join(self.config, "runtime"))
         os.mkdir(started["XDG_RUNTIME_DIR"], 0o700)
         if "WAYLAND_DISPLAY" in os.environ:
@@ -398,6 +401,9 @@ class KdeSettingsPortal(SettingsPortal):
     with: the portal is started anew for it."""
 
     DESKTOP = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5"}
+    # KDE's back-end tells the colour scheme by the palette of its own Qt,
+    # which comes of KDE's platform theme on the display's platform.
+    SERVICES_ENVIRONMENT = {"QT_QPA_PLATFORM": "", "NO_AT_BRIDGE": "1"}
     BREEZE = ("BreezeLight", "239,240,241", "35,38,41")
 
     def prepare(self):
