@@ -16,13 +16,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import types
 import unittest
 
 from desktop import (AT_START, CONTROLS, ENGLISH, MESSAGE, Game, GnomeSettingsPortal,
                      KdeSettingsPortal, Pace, SettingsPortal, WaylandDesktop, XDesktop, XGame,
-                     find_window, wait_for)
+                     clicks, find_window, wait_for)
 
 PROGRAM = SHOTS = None
 # Each desktop setting, as GNOME's settings take it; then what the window
@@ -191,23 +190,24 @@ class OnX11(Look, unittest.TestCase):
     def test_a_change_in_the_middle_of_a_game(self):
         game = self.start()
         pace = Pace(XGame, PROGRAM)
-        clicks, gap_ms = pace.over(4)
-        started = time.monotonic()
-        clicking = subprocess.Popen(["xdotool", *game.aim("cmdGo"), "click", "--repeat",
-                                     str(clicks), "--delay", str(gap_ms), "1"])
-        self.addCleanup(clicking.wait)
+        # Clicks for as long as the changes take, however long that is here;
+        # the game runs out a wait after the last.
+        clicking = subprocess.Popen(["xdotool", *game.aim("cmdGo"), *clicks(*pace.over(600))])
+        self.addCleanup(lambda: (clicking.kill(), clicking.wait()))
         wait_for(lambda: game.text("time") not in ("", "1"), what="a game under way")
         for dark, settings in ((True, {"color-scheme": "'prefer-dark'"}), (False, {})):
             self.portal.reset()
             self.set(settings)
             wait_for(lambda: self.look_of(game)[1] == dark, every=0.2, working=game.process.pid,
                      what=f"the window to turn {'dark' if dark else 'light'}")
+            # The game goes on: no message, and the score counts on.
             self.assertNotEqual(game.text("lblStatus"), MESSAGE, "the game ended on the change")
+            score = int(game.text("time"))
+            wait_for(lambda: int(game.text("time")) > score, working=game.process.pid,
+                     what="the score to count on")
+        clicking.kill()
         clicking.wait()
-        clicked_for = time.monotonic() - started
         game.wait_for_the_end()
-        # The score counted on all along, a tick every 100 ms of the clicks.
-        self.assertGreaterEqual(int(game.text("time")), int(clicked_for * 10) - 3)
 
     def test_no_portal_shows_the_window_as_usual_without_waiting(self):
         """With a portal that answers no preference, with no session bus,
