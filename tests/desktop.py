@@ -47,6 +47,13 @@ def main_thread_seconds(pid):
         return int(schedstat.read().split()[0]) / 1e9
 
 
+def main_thread_kept_waiting(pid):
+    """The time the main thread of process `pid` has spent so far ready to
+    run while other work had the processors."""
+    with open(f"/proc/{pid}/schedstat") as schedstat:
+        return int(schedstat.read().split()[1]) / 1e9
+
+
 def emulated(program):
     """Whether the program is another processor's, run here through qemu-user:
     its ELF header names another class or machine than this Python's. Gives

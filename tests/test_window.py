@@ -6,7 +6,8 @@ import unittest
 
 import pyatspi
 
-from desktop import AT_START, MESSAGE, Heard, Pace, XDesktop, XGame, clicks, wait_for
+from desktop import (AT_START, MESSAGE, Heard, Pace, XDesktop, XGame, clicks,
+                     main_thread_kept_waiting, wait_for)
 
 PROGRAM = PACE = None
 
@@ -35,13 +36,6 @@ class WindowTest(unittest.TestCase):
         sent = time.monotonic() - started
         game.wait_for_the_end(timeout)
         return sent, time.monotonic() - started
-
-    def assertTicksFor(self, seconds, upper):
-        """The score counts a tick every 100 ms of the game's length. The game
-        is seen to end up to a tick or so late, and ends between two ticks."""
-        score = int(self.game.text("time"))
-        self.assertLessEqual(score, upper * 10 + 1)
-        self.assertGreaterEqual(score, seconds * 10 - 3)
 
     def start_long_game(self):
         """Nests a few hundred waits, then lets the innermost one run out: the
@@ -183,6 +177,20 @@ class Games(WindowTest):
 
 
 class Score(WindowTest):
+    def setUp(self):
+        super().setUp()
+        self.kept_waiting = main_thread_kept_waiting(self.game.process.pid)
+
+    def assertTicksFor(self, seconds, upper):
+        """The score counts a tick every 100 ms of the game's length. The game
+        is seen to end up to a tick or so late, and ends between two ticks."""
+        score = int(self.game.text("time"))
+        # A tick that falls due while the game waits for a processor comes
+        # late, and the ticks after it keep that delay.
+        seconds -= main_thread_kept_waiting(self.game.process.pid) - self.kept_waiting
+        self.assertLessEqual(score, upper * 10 + 1)
+        self.assertGreaterEqual(score, seconds * 10 - 3)
+
     def test_clicks_for_three_seconds(self):
         # The clicks keep turning the timer on; its ticks must keep their pace,
         # for the three seconds of clicks and the wait after the last.
