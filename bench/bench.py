@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import (ENGLISH, GnomeSettingsPortal, Pace, WaylandDesktop, XDesktop, XGame,  # noqa: E402
+from desktop import (ENGLISH, Pace, WaylandDesktop, XDesktop, XGame,  # noqa: E402
                      cpu_seconds, resident_mib, start_until_shown, wait_for)
 
 PASSES = 99_999
@@ -225,11 +225,12 @@ def main():
     bare, passes = os.path.join(folder, "bare_window"), os.path.join(folder, "passes")
     figures = {"machine": machine(), "load_average_at_start": os.getloadavg()[0]}
     # Only the first display's games are read through the accessibility bus.
-    # Both programs start on a desktop whose settings portal answers, as
-    # GNOME's does: the game reads the desktop's look before its first frame.
+    # Both programs start on a desktop whose settings portal runs and answers
+    # (desktop.SettingsPortal): the game reads the desktop's look before its
+    # first frame.
     for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
         print(f"{desktop.__name__}...", file=sys.stderr)
-        with desktop(), GnomeSettingsPortal():
+        with desktop():
             figures.update({name + suffix: value
                             for name, value in measure(game, bare, passes).items()})
             if desktop is XDesktop:
