@@ -225,6 +225,9 @@ def main():
     bare, passes = os.path.join(folder, "bare_window"), os.path.join(folder, "passes")
     figures = {"machine": machine(), "load_average_at_start": os.getloadavg()[0]}
     # Only the first display's games are read through the accessibility bus.
+    # Both programs start on a desktop whose settings portal runs and answers
+    # (desktop.SettingsPortal): the game reads the desktop's look before its
+    # first frame.
     for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
         print(f"{desktop.__name__}...", file=sys.stderr)
         with desktop():

@@ -291,6 +291,219 @@ def nest(game, send, times, batch):
     return longest
 
 
+class SettingsPortal:
+    """The session bus's settings portal, the real xdg-desktop-portal and
+    whichever back-ends it starts, with a configuration and a runtime folder
+    of their own, where the documents portal mounts its file system. Every
+    desktop starts it before anything is measured: a game asks the portal as
+    it starts, and no test should meet the portal's own start-up, which
+    loads the machine for a while. It ends with the desktop."""
+
+    PATH = "/org/freedesktop/portal/desktop"
+    NAME = "org.freedesktop.portal.Desktop"
+    # The services the bus starts for the portal, which end with it.
+    SERVICES = (NAME, "org.freedesktop.portal.Documents", "org.freedesktop.impl.portal.desktop.gtk",
+                "org.freedesktop.impl.portal.desktop.kde",
+                "org.freedesktop.impl.portal.PermissionStore", "ca.desrt.dconf")
+    # The desktop's own settings, for the portal's services and for the games.
+    DESKTOP = {}
+    # For the services alone: they read settings and show no window, and
+    # their own accessibility would crowd the tests' accessibility bus.
+    SERVICES_ENVIRONMENT = {"QT_QPA_PLATFORM": "offscreen", "NO_AT_BRIDGE": "1"}
+
+    def __enter__(self):
+        from gi.repository import GLib
+        self.environment = dict(os.environ)
+        self.config = tempfile.mkdtemp(prefix="tavrenel-settings-")
+        self.prepare()
+        os.environ.update(self.DESKTOP)
+        # What the bus starts from now on runs with these: the display, and
+        # this configuration and runtime folder.
+        started = {name: os.environ[name] for name in ("DISPLAY", *self.DESKTOP)
+                   if name in os.environ}
+        started.update(self.SERVICES_ENVIRONMENT, XDG_CONFIG_HOME=self.config,
+                       XDG_RUNTIME_DIR=os.path.join(self.config, "runtime"))
+        os.mkdir(started["XDG_RUNTIME_DIR"], 0o700)
+        if "WAYLAND_DISPLAY" in os.environ:
+            started["WAYLAND_DISPLAY"] = os.path.join(os.environ["XDG_RUNTIME_DIR"],
+                                                      os.environ["WAYLAND_DISPLAY"])
+        self.bus_call("UpdateActivationEnvironment", GLib.Variant("(a{ss})", (started,)))
+        # Started anew with these, and ready once it answers.
+        self.end_services()
+        if self.NAME in self.bus_call("ListActivatableNames", None)[0]:
+            wait_for(lambda: self.read("org.freedesktop.appearance") is not None, timeout=30,
+                     what="the settings portal")
+        return self
+
+    def prepare(self):
+        """Sets the desktop up before the portal starts."""
+
+    def read(self, group):
+        """The portal's settings of one group, or None while it answers not."""
+        from gi.repository import GLib
+        try:
+            answer = session_bus().call_sync(
+                self.NAME, self.PATH, "org.freedesktop.portal.Settings", "ReadAll",
+                GLib.Variant("(as)", ([group],)), None, 0, 5000, None)
+        except GLib.Error:
+            return None
+        return answer.unpack()[0].get(group, {})
+
+    @staticmethod
+    def bus_call(method, arguments):
+        return session_bus().call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+            arguments, None, 0, -1, None).unpack()
+
+    def __exit__(self, *exc):
+        self.end_services()
+        os.environ.clear()
+        os.environ.update(self.environment)
+        shutil.rmtree(self.config)
+
+    def end_services(self):
+        """Ends what the bus started for the portal; the next question starts it anew."""
+        from gi.repository import GLib
+        ended = []
+        for name in self.SERVICES:
+            with contextlib.suppress(GLib.Error):
+                pid = self.bus_call("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
+                os.kill(pid, signal.SIGTERM)
+                ended.append(pid)
+        wait_for(lambda: not any(os.path.exists(f"/proc/{pid}") for pid in ended),
+                 what="the portal's services to end")
+
+
+class GnomeSettingsPortal(SettingsPortal):
+    """The settings portal as GNOME has it: its GTK back-end reads GSettings
+    from a dconf database of this test's own. A setting changed here reaches
+    the portal as on a desktop, and the portal tells the programs that
+    listen."""
+
+    # What the tests set: GSettings' schema and key.
+    KEYS = {"color-scheme": "org.gnome.desktop.interface",
+            "text-scaling-factor": "org.gnome.desktop.interface",
+            "high-contrast": "org.gnome.desktop.a11y.interface"}
+    # The games' desktop too: Qt reads the portal itself on GNOME, from Qt 6.5 on.
+    DESKTOP = {"XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "dconf"}
+
+    def prepare(self):
+        # gsettings here reads the database that dconf's service writes.
+        os.environ["XDG_CONFIG_HOME"] = self.config
+
+    def set(self, key, value):
+        """Sets a GNOME setting, GSettings' way (`value` as gsettings takes
+        it); returns once the portal tells it."""
+        self._change(key, "set", value)
+
+    def reset(self):
+        """Every setting the tests set back to GNOME's default."""
+        for key in self.KEYS:
+            self._change(key, "reset")
+
+    def _change(self, key, *how):
+        schema = self.KEYS[key]
+        subprocess.run(["gsettings", how[0], schema, key, *how[1:]], check=True)
+        wanted = subprocess.run(["gsettings", "get", schema, key], check=True,
+                                capture_output=True, text=True).stdout.strip()
+        wait_for(lambda: self._told(schema, key) == wanted, what=f"the portal to tell {key}")
+
+    def _told(self, schema, key):
+        from gi.repository import GLib
+        value = (self.read(schema) or {}).get(key)
+        return None if value is None else GLib.Variant(
+            {"color-scheme": "s", "text-scaling-factor": "d", "high-contrast": "b"}[key],
+            value).print_(False)
+
+
+class KdeSettingsPortal(SettingsPortal):
+    """The settings portal as KDE Plasma has it: the real xdg-desktop-portal
+    and its KDE back-end, reading the colour scheme from the kdeglobals file
+    of this test's own. A setting is the colour scheme the desktop starts
+    with: the portal is started anew for it."""
+
+    DESKTOP = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5"}
+    # KDE's back-end tells the colour scheme by the palette of its own Qt,
+    # which comes of KDE's platform theme on the display's platform.
+    SERVICES_ENVIRONMENT = {"QT_QPA_PLATFORM": "", "NO_AT_BRIDGE": "1"}
+    BREEZE = ("BreezeLight", "239,240,241", "35,38,41")
+
+    def prepare(self):
+        # Qt's own KDE theme in the games reads the same kdeglobals.
+        os.environ["XDG_CONFIG_HOME"] = self.config
+        self._write(*self.BREEZE)
+
+    def set(self, key, value):
+        """`key` is "colours", `value` a colour scheme's name and its window's
+        background and text, as KDE writes them into kdeglobals."""
+        self.end_services()
+        self._write(*value)
+        wait_for(lambda: self.read("org.kde.kdeglobals.Colors:Window") is not None, timeout=30,
+                 what="the settings portal")
+
+    def reset(self):
+        self.set("colours", self.BREEZE)
+
+    def _write(self, name, background, text):
+        """A colour scheme as KDE applies one: its name, and each group's
+        colours, here one background and one text for all."""
+        with open(os.path.join(self.config, "kdeglobals"), "w") as kdeglobals:
+            kdeglobals.write(f"[General]\nColorScheme={name}\n")
+            for group in ("Button", "Selection", "Tooltip", "View", "Window"):
+                kdeglobals.write(f"[Colors:{group}]\nBackgroundNormal={background}\n"
+                                 f"ForegroundNormal={text}\n")
+
+
+class Picture:
+    """A screenshot: its pixels, (red, green, blue) each."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, ppm):
+        # Binary PPM: "P6", width, height, the greatest value, one blank,
+        # then the pixels, a byte each of red, green and blue.
+        fields = ppm.split(maxsplit=3)
+        assert fields[0] == b"P6" and fields[3].startswith(b"255"), "not a PPM of 8 bits"
+        return cls(int(fields[1]), int(fields[2]), fields[3][4:])
+
+    @classmethod
+    def of(cls, image_file):
+        return cls.from_ppm(subprocess.run(["convert", image_file, "-depth", "8", "ppm:-"], check=True,
+                                           capture_output=True).stdout)
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.data[at:at + 3])
+
+    def row(self, y):
+        return self.data[y * self.width * 3:(y + 1) * self.width * 3]
+
+    def crop(self, left, top, width, height):
+        return Picture(width, height, b"".join(
+            self.data[((top + y) * self.width + left) * 3:((top + y) * self.width + left + width) * 3]
+            for y in range(height)))
+
+    def bounds_apart_from(self, colour):
+        """The smallest box (left, top, width, height) that holds every pixel
+        of another colour."""
+        plain = bytes(colour) * self.width
+        rows = [y for y in range(self.height) if self.row(y) != plain]
+        columns = [x for y in rows for x in range(self.width) if self.pixel(x, y) != colour]
+        left, top = min(columns), rows[0]
+        return left, top, max(columns) - left + 1, rows[-1] - top + 1
+
+    def save(self, path):
+        header = f"P6 {self.width} {self.height} 255\n".encode()
+        subprocess.run(["convert", "ppm:-", path], input=header + self.data, check=True)
+
+
+def session_bus():
+    from gi.repository import Gio
+    return Gio.bus_get_sync(Gio.BusType.SESSION)
+
+
 class Desktop:
     """A display with an accessibility bus, for the length of a test module
     or a test; the environment names the display meanwhile."""
@@ -299,6 +512,7 @@ class Desktop:
         self.environment = dict(os.environ)
         self.display = self.start_display()
         self.bus = AccessibilityBus().__enter__()
+        self.portal = SettingsPortal().__enter__()
         return self
 
     def crash(self):
@@ -307,6 +521,7 @@ class Desktop:
         self.display.wait()
 
     def __exit__(self, *exc):
+        self.portal.__exit__(*exc)
         self.bus.__exit__(*exc)
         self.display.terminate()
         self.display.wait()
@@ -319,15 +534,57 @@ class XDesktop(Desktop):
         xvfb, os.environ["DISPLAY"] = start_xvfb()
         return xvfb
 
+    def screenshot(self, game):
+        """What the game's window shows, in the display's pixels."""
+        return Picture.from_ppm(subprocess.run(["import", "-window", game.window, "-depth", "8", "ppm:-"],
+                                               check=True, capture_output=True).stdout)
+
+    def set_text_size(self, scale):
+        """The text size as GNOME's settings daemon hands it to X11 programs,
+        which read it when they start: Xft.dpi among the X resources."""
+        from Xlib import X, Xatom, display
+        connection = display.Display()
+        try:
+            connection.screen().root.change_property(
+                connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
+                f"Xft.dpi:\t{round(96 * scale)}\n".encode(), X.PropModeReplace)
+            connection.sync()
+        finally:
+            connection.close()
+
 
 class WaylandDesktop(Desktop):
-    """A headless Weston, and no X display at all."""
+    """A headless Weston, and no X display at all. Drawn, it draws what it
+    shows, on a background of one colour and with no panel, and takes
+    screenshots; the games there draw no title bar of their own, so that a
+    window is the one thing on the screen that differs from the background."""
 
     SOCKET = "tavrenel-test"
+    BACKGROUND = (255, 0, 255)
+
+    def __init__(self, drawn=False):
+        self.drawn = drawn
 
     def compositor(self):
+        options = ["--no-config"]
+        if self.drawn:
+            config = os.path.join(self.runtime_dir, "weston.ini")
+            with open(config, "w") as ini:
+                ini.write("[shell]\nbackground-color=0xff%02x%02x%02x\npanel-position=none\n"
+                          % self.BACKGROUND)
+            options = ["--use-pixman", "--debug", "--config=" + config]
+            os.environ["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
         return ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
-                "--width=1280", "--height=1024", "--idle-time=0", "--no-config"]
+                "--width=1280", "--height=1024", "--idle-time=0", *options]
+
+    def screenshot(self, game):
+        """What the game's window shows: the part of the screen that differs
+        from the background, with the game's window alone on it."""
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(["weston-screenshooter"], cwd=folder, check=True,
+                           stderr=subprocess.DEVNULL)
+            screen = Picture.of(os.path.join(folder, os.listdir(folder)[0]))
+        return screen.crop(*screen.bounds_apart_from(self.BACKGROUND))
 
     def start_display(self):
         os.environ.pop("DISPLAY", None)

@@ -1,6 +1,7 @@
 // The window's texts in the window's own font, in English and in every
-// translation, and its places in either direction, on the offscreen platform.
-// Run at scale 1 and at scale 2 (QT_SCALE_FACTOR).
+// translation, at the desktop's usual text size and larger, and its places
+// in either direction, on the offscreen platform. Run at scale 1 and at
+// scale 2 (QT_SCALE_FACTOR).
 #include "main_window.h"
 #include "translation.h"
 
@@ -20,8 +21,12 @@
 #include <QTimerEvent>
 #include <QTranslator>
 
+#include <cmath>
+
 namespace {
 
+// The desktop's text sizes against its usual one: GNOME's Large Text is 1.25.
+const double textScales[] = {1.0, 1.25, 1.5};
 const char *const message = "You didn't click fast enough!";
 const char *const controlNames[] = {"Label1", "time", "lblStatus", "cmdGo", "cmdClear", "cmdExit"};
 
@@ -129,12 +134,16 @@ void TestMainWindow::everyTextFitsItsBox_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("lines");
-    QTest::newRow("Label1") << "Label1" << "Score:" << 1;
-    QTest::newRow("the widest score") << "time" << "16777216" << 1;
-    QTest::newRow("the message") << "lblStatus" << message << 2;
-    QTest::newRow("cmdGo") << "cmdGo" << "Go" << 1;
-    QTest::newRow("cmdClear") << "cmdClear" << "Clear Score" << 1;
-    QTest::newRow("cmdExit") << "cmdExit" << "Exit" << 1;
+    QTest::addColumn<double>("textScale");
+    for (const double scale : textScales) {
+        const QByteArray at = " at " + QByteArray::number(scale);
+        QTest::newRow("Label1" + at) << "Label1" << "Score:" << 1 << scale;
+        QTest::newRow("the widest score" + at) << "time" << "16777216" << 1 << scale;
+        QTest::newRow("the message" + at) << "lblStatus" << message << 2 << scale;
+        QTest::newRow("cmdGo" + at) << "cmdGo" << "Go" << 1 << scale;
+        QTest::newRow("cmdClear" + at) << "cmdClear" << "Clear Score" << 1 << scale;
+        QTest::newRow("cmdExit" + at) << "cmdExit" << "Exit" << 1 << scale;
+    }
 }
 
 void TestMainWindow::everyTextFitsItsBox()
@@ -142,7 +151,11 @@ void TestMainWindow::everyTextFitsItsBox()
     QFETCH(QString, control);
     QFETCH(QString, text);
     QFETCH(int, lines);
+    QFETCH(double, textScale);
     MainWindow window;
+    window.setLook({.textScale = textScale});
+    // The whole window scales, its boxes with it.
+    QCOMPARE(window.size(), QSize(std::lround(322 * textScale), std::lround(213 * textScale)));
     QCOMPARE(QFontInfo(window.font()).family(), "Liberation Sans");
     // English asks for no font that it does not draw with.
     QCOMPARE(window.font().families(), QStringList{"Liberation Sans"});
@@ -155,22 +168,27 @@ void TestMainWindow::everyTextFitsItsBox()
 void TestMainWindow::everyTranslationFitsAndIsDrawn_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("textScale");
     const QStringList languages = translatedLanguages();
     // German, French, Spanish, Italian, both Portugueses, Dutch, Polish, Czech,
     // Swedish, Finnish, Danish, Norwegian Bokmål, Turkish, Russian, Ukrainian,
     // Greek, Japanese, Korean, both Chinese, Arabic, Hebrew and Catalan.
     QVERIFY2(languages.size() >= 24, qPrintable(languages.join(' ')));
-    for (const QString &language : languages)
-        QTest::newRow(qPrintable(language)) << language;
+    for (const QString &language : languages) {
+        for (const double scale : textScales)
+            QTest::addRow("%s at %g", qPrintable(language), scale) << language << scale;
+    }
 }
 
 void TestMainWindow::everyTranslationFitsAndIsDrawn()
 {
     QFETCH(QString, language);
+    QFETCH(double, textScale);
     QTranslator translation;
     QVERIFY(loadTranslation(translation, QLocale(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
+    window.setLook({.textScale = textScale});
     const bool rightToLeft = QStringList({"ar", "fa", "he", "ur"}).contains(language);
     QCOMPARE(window.isRightToLeft(), rightToLeft);
     QCOMPARE(window.windowTitle(), "Tavrenel");
@@ -194,6 +212,9 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     }
     families.removeDuplicates();
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join("; ") + "; drawn with " + families.join(", ")));
+    // The rest is the same at every text size.
+    if (textScale != 1.0)
+        return;
     qInfo("%s drawn with %s", qPrintable(language), qPrintable(families.join(", ")));
 
     // The score stays in the digits the rules write and read back, whatever

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "contrast_style.h"
 #include "fixed_frame.h"
 
 #include <QFont>
@@ -8,26 +9,41 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
-// The layout is drawn in twips; at 96 dpi a logical pixel is 15 twips.
-QRect fromTwips(int left, int top, int width, int height)
+// The window's font, at the desktop's usual text size.
+constexpr int fontPoints = 8;
+
+// The window and each control's place, drawn in twips: at 96 dpi and the
+// usual text size a logical pixel is 15 twips.
+constexpr QRect windowTwips(0, 0, 4830, 3195);
+constexpr struct {
+    const char *name;
+    QRect twips;
+} places[] = {
+    {"Label1", QRect(600, 120, 495, 255)},
+    {"time", QRect(1200, 120, 855, 255)},
+    {"lblStatus", QRect(1800, 1320, 1215, 495)},
+    {"cmdGo", QRect(240, 2280, 1215, 495)},
+    {"cmdClear", QRect(1800, 2280, 1215, 495)},
+    {"cmdExit", QRect(3360, 2280, 1215, 495)},
+};
+
+// A place in logical pixels, at `scale` times the usual text size: its edges
+// rounded, so that neighbours stay neighbours.
+QRect fromTwips(const QRect &twips, double scale)
 {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
+    const auto pixels = [scale](int twips) { return int(std::lround(twips * scale / 15)); };
+    return QRect(QPoint(pixels(twips.left()), pixels(twips.top())),
+                 QPoint(pixels(twips.left() + twips.width()) - 1,
+                        pixels(twips.top() + twips.height()) - 1));
 }
 
-// Qt mirrors layouts, not places given in coordinates: in a right-to-left
-// language a control's place is mirrored across the window here.
-void place(QWidget *control, const char *name, const QRect &logical)
+void setUpLabel(QLabel *label, const char *name)
 {
-    QWidget *window = control->window();
-    control->setObjectName(name);
-    control->setGeometry(QStyle::visualRect(window->layoutDirection(), window->rect(), logical));
-}
-
-void placeLabel(QLabel *label, const char *name, const QRect &logical)
-{
-    place(label, name, logical);
+    label->setObjectName(name);
     // Leading is the right edge in a right-to-left language.
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     label->setWordWrap(true);
@@ -71,9 +87,33 @@ QFont windowFont(const QStringList &texts)
             }
         }
     }
-    QFont font("Liberation Sans", 8);
+    QFont font("Liberation Sans", fontPoints);
     font.setFamilies(families);
     return font;
+}
+
+// The window's colours where the desktop asks for dark or for high contrast.
+// Every text stands at 7:1 or more against its background in high contrast,
+// and at 4.5:1 or more when disabled; in dark, at 10:1 and 4.5:1.
+QPalette paletteFor(const Look &look)
+{
+    struct Colours {
+        QRgb window, button, text, disabledText, highlight, highlightedText;
+    };
+    const Colours colours = !look.highContrast
+        ? Colours{0x2a2a2a, 0x333333, 0xffffff, 0xb8b8b8, 0x4a90d9, 0xffffff}
+        : look.dark ? Colours{0x000000, 0x000000, 0xffffff, 0xa3a3a3, 0xffd700, 0x000000}
+                    : Colours{0xffffff, 0xffffff, 0x000000, 0x5c5c5c, 0x0033cc, 0xffffff};
+    QPalette palette{QColor(colours.button), QColor(colours.window)};
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText,
+                                           QPalette::Text, QPalette::PlaceholderText}) {
+        palette.setColor(role, colours.text);
+        palette.setColor(QPalette::Disabled, role, colours.disabledText);
+    }
+    palette.setColor(QPalette::Base, colours.window);
+    palette.setColor(QPalette::Highlight, colours.highlight);
+    palette.setColor(QPalette::HighlightedText, colours.highlightedText);
+    return palette;
 }
 
 } // namespace
@@ -99,17 +139,16 @@ MainWindow::MainWindow()
     setWindowTitle(tr("Tavrenel"));
     setFont(windowFont({controls.Label1->text(), controls.cmdGo->text(),
                         controls.cmdClear->text(), controls.cmdExit->text()}));
-    setFixedSize(fromTwips(0, 0, 4830, 3195).size());
-
-    placeLabel(controls.Label1, "Label1", fromTwips(600, 120, 495, 255));
-    placeLabel(controls.time, "time", fromTwips(1200, 120, 855, 255));
-    placeLabel(controls.lblStatus, "lblStatus", fromTwips(1800, 1320, 1215, 495));
+    setUpLabel(controls.Label1, "Label1");
+    setUpLabel(controls.time, "time");
+    setUpLabel(controls.lblStatus, "lblStatus");
     // Only now, with its name: setting a text makes Qt build the label's
     // accessible interface, and the status label is known by its name.
     controls.lblStatus->setText(QStringLiteral(" "));
-    place(controls.cmdGo, "cmdGo", fromTwips(240, 2280, 1215, 495));
-    place(controls.cmdClear, "cmdClear", fromTwips(1800, 2280, 1215, 495));
-    place(controls.cmdExit, "cmdExit", fromTwips(3360, 2280, 1215, 495));
+    controls.cmdGo->setObjectName("cmdGo");
+    controls.cmdClear->setObjectName("cmdClear");
+    controls.cmdExit->setObjectName("cmdExit");
+    placeControls(1.0);
 
     setTabOrder(controls.cmdExit, controls.cmdGo);
     setTabOrder(controls.cmdGo, controls.cmdClear);
@@ -126,6 +165,34 @@ MainWindow::MainWindow()
     connect(controls.cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
 
     offerFixedFrame(*this);
+}
+
+void MainWindow::setLook(const Look &look)
+{
+    // Qt's own colours and the application's style where the desktop asks
+    // for neither dark nor high contrast.
+    setPalette(look.dark || look.highContrast ? paletteFor(look) : QPalette());
+    if (look.highContrast && !contrastStyle) {
+        contrastStyle = new ContrastStyle;
+        contrastStyle->setParent(this);
+    }
+    for (QPushButton *button : {controls.cmdGo, controls.cmdClear, controls.cmdExit})
+        button->setStyle(look.highContrast ? contrastStyle : nullptr);
+    QFont scaled = font();
+    scaled.setPointSizeF(fontPoints * look.textScale);
+    setFont(scaled);
+    placeControls(look.textScale);
+}
+
+void MainWindow::placeControls(double scale)
+{
+    setFixedSize(fromTwips(windowTwips, scale).size());
+    // Qt mirrors layouts, not places given in coordinates: in a right-to-left
+    // language a control's place is mirrored across the window here.
+    for (const auto &[name, twips] : places) {
+        findChild<QWidget *>(name)->setGeometry(
+            QStyle::visualRect(layoutDirection(), rect(), fromTwips(twips, scale)));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *)

@@ -2,10 +2,13 @@
 #define MAIN_WINDOW_H
 
 #include "game_control.h"
+#include "look.h"
 #include "qt_toolkit.h"
 #include "score_keeping.h"
 
 #include <QWidget>
+
+class QStyle;
 
 // frmMain: the game's one window.
 class MainWindow : public QWidget
@@ -14,6 +17,9 @@ class MainWindow : public QWidget
 
 public:
     MainWindow();
+
+    // Colours, style and size as the desktop asks.
+    void setLook(const Look &look);
 
 signals:
     // The window has drawn a frame, its first among them.
@@ -27,10 +33,15 @@ private slots:
     void cmdExit_Click();
 
 private:
+    void placeControls(double scale);
+
     const QtToolkit::Controls controls;
     QtToolkit toolkit;
     GameControl gameControl;
     ScoreKeeping scoreKeeping;
+    // Made once the desktop first asks for high contrast, a child of the
+    // window made after the buttons, and so deleted after them.
+    QStyle *contrastStyle = nullptr;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "command_line.h"
+#include "desktop_look.h"
 #include "game_stack.h"
 #include "lost_display.h"
 #include "main_window.h"
@@ -39,6 +40,8 @@ int runProgram(int argc, char *argv[])
             if (const std::optional<int> refused = refuseLeftOvers(QApplication::arguments()))
                 return *refused;
             endAtLostDisplay();
+            // Asked first, for the answer to come in time for the first frame.
+            const DesktopLook desktopLook;
             // Before the window is made: its texts, and in a right-to-left
             // language its layout, come from the translation.
             QTranslator translation;
@@ -50,6 +53,7 @@ int runProgram(int argc, char *argv[])
             // A Wayland compositor finds the window's icon through the desktop entry of this name.
             QApplication::setDesktopFileName(TAVRENEL_ID);
             MainWindow window;
+            QObject::connect(&desktopLook, &DesktopLook::changed, &window, &MainWindow::setLook);
             // The icon loads Qt's SVG plugin, and on X11 is drawn at several
             // sizes for the window manager: once the first frame has been shown.
             QObject::connect(&window, &MainWindow::painted, &window,

@@ -1,0 +1,42 @@
+#ifndef DESKTOP_LOOK_H
+#define DESKTOP_LOOK_H
+
+#include "look.h"
+
+#include <QColor>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QObject>
+
+// The look the desktop asks for, as its settings portal tells it, then as
+// the player changes it. Nothing waits for the portal: the look is the usual
+// one until the portal answers, and stays so where none does.
+class DesktopLook : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopLook();
+
+signals:
+    void changed(const Look &look);
+
+private slots:
+    void settingsRead(const QDBusMessage &reply);
+    void textScaleRead(const QDBusMessage &reply);
+    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void take(const QString &group, const QString &key, const QVariant &value);
+    bool kdeHighContrast() const;
+
+    Look current;
+    // What each setting says: the portal's own, GNOME's and KDE's.
+    bool prefersDark = false;
+    bool portalHighContrast = false;
+    bool gnomeHighContrast = false;
+    QColor kdeForeground;
+    QColor kdeBackground;
+};
+
+#endif

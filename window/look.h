@@ -1,0 +1,15 @@
+#ifndef LOOK_H
+#define LOOK_H
+
+// How the player's desktop asks windows to look.
+struct Look
+{
+    bool dark = false;
+    bool highContrast = false;
+    // Text, and with it the whole window, against its usual size.
+    double textScale = 1.0;
+
+    bool operator==(const Look &) const = default;
+};
+
+#endif
