@@ -1,5 +1,6 @@
 """The built program in a real window: what a player does and what a screen
 reader sees. Usage: dbus-run-session -- python3 test_window.py path/to/tavrenel"""
+import subprocess
 import sys
 import time
 import unittest
@@ -29,13 +30,22 @@ class WindowTest(unittest.TestCase):
     def play(self, *actions, game=None, timeout=10.0):
         """Runs the player's actions (xdotool's arguments) and waits for the
         end of the game. Returns the seconds from the start of the actions to
-        their end, and to the end of the game as seen."""
+        their end, and to the end of the game as first seen: before their end
+        where the game ended before the player's last click."""
         game = game or self.game
         started = time.monotonic()
-        game.xdotool(*actions)
-        sent = time.monotonic() - started
-        game.wait_for_the_end(timeout)
-        return sent, time.monotonic() - started
+        player = subprocess.Popen(["xdotool", *actions])
+        seen = {}
+
+        def both_ended():
+            for what, ended in (("sent", lambda: player.poll() is not None),
+                                ("lasted", lambda: game.text("lblStatus") == MESSAGE)):
+                if what not in seen and ended():
+                    seen[what] = time.monotonic() - started
+            return len(seen) == 2
+        wait_for(both_ended, timeout, "the end of the game", working=game.process.pid)
+        self.assertEqual(player.returncode, 0)
+        return seen["sent"], seen["lasted"]
 
     def start_long_game(self):
         """Nests a few hundred waits, then lets the innermost one run out: the
@@ -177,14 +187,29 @@ class Games(WindowTest):
 
 
 class Score(WindowTest):
-    def setUp(self):
-        super().setUp()
-        self.kept_waiting = main_thread_kept_waiting(self.game.process.pid)
+    def play_through(self, actions):
+        """Plays actions(game), xdotool's arguments for the player's clicks on
+        a game, to its end; returns the seconds to the last click and to the
+        end of the game. A machine that holds a click back for longer than a
+        wait ends the game before the last click, which tells nothing of the
+        score: then a fresh game is played, up to three in all."""
+        for attempt in range(3):
+            if attempt:
+                self.game = XGame(PROGRAM)
+                self.addCleanup(self.game.stop)
+            self.kept_waiting = main_thread_kept_waiting(self.game.process.pid)
+            sent, lasted = self.play(*actions(self.game))
+            if lasted >= sent:
+                return sent, lasted
+            print(f"the game ended {sent - lasted:.2f} s before the last click; a fresh one",
+                  file=sys.stderr)
+            self.game.stop()
+        self.fail("each of three games ended before the last click")
 
     def assertTicksFor(self, seconds, upper):
         """The score counts a tick every 100 ms of the game's length. The game
         is seen to end up to a tick or so late, and ends between two ticks."""
-        score = int(self.game.text("time"))
+        score = int(self.game.text("time") or 0)
         # A tick that falls due while the game waits for a processor comes
         # late, and the ticks after it keep that delay.
         seconds -= main_thread_kept_waiting(self.game.process.pid) - self.kept_waiting
@@ -194,16 +219,16 @@ class Score(WindowTest):
     def test_clicks_for_three_seconds(self):
         # The clicks keep turning the timer on; its ticks must keep their pace,
         # for the three seconds of clicks and the wait after the last.
-        _, lasted = self.play(*self.game.aim("cmdGo"), *clicks(*PACE.over(3)))
+        _, lasted = self.play_through(lambda game: [*game.aim("cmdGo"), *clicks(*PACE.over(3))])
         self.assertGreaterEqual(lasted, 3)
         self.assertTicksFor(lasted, upper=lasted)
 
     def test_clear_score_mid_game_counts_again_from_one(self):
-        go, clear = self.game.aim("cmdGo"), self.game.aim("cmdClear")
         # One xdotool run, so that no pause lets the game run out around the
         # clear: a second and a half of clicks before it, and a second after it.
-        sent, lasted = self.play(*go, *clicks(*PACE.over(1.5)), *clear, *clicks(*PACE.over(0)),
-                                 *go, *clicks(*PACE.over(1)))
+        sent, lasted = self.play_through(lambda game: [
+            *game.aim("cmdGo"), *clicks(*PACE.over(1.5)), *game.aim("cmdClear"),
+            *clicks(*PACE.over(0)), *game.aim("cmdGo"), *clicks(*PACE.over(1))])
         # The count after the clear only: at least the second of clicks after
         # it and the wait after the last, at most the game less what came before.
         self.assertTicksFor(1 + lasted - sent, upper=lasted - 1.5)
