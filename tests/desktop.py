@@ -254,16 +254,23 @@ class AccessibilityBus:
             self.launcher.wait()
 
 
-def past_the_first_tick(game, press):
+def past_the_first_tick(game, press, tries=20):
     """Has press(count) start a game and keep it going past its first tick,
-    however busy the machine: the tick falls due while the game is stopped
-    after the first press, and a second press, sent meanwhile, nests a fresh
-    wait. Presses at a player's pace promise no tick where the machine holds
-    them back for longer than a wait."""
-    def after_a_tick(count):
-        time.sleep(0.15)
-        press(count)
-    nest(game, after_a_tick, times=2, batch=1)
+    however busy the machine: each press is sent while the game is stopped,
+    long enough for a tick to fall due, and taken in with the tick once it
+    goes on. Presses at a player's pace promise no tick where the machine
+    holds them back for longer than a wait."""
+    pid = game.process.pid
+    for _ in range(tries):
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            time.sleep(0.15)
+            press(1)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        if game.text("time"):
+            return
+    raise AssertionError(f"no tick came in {tries} presses, each 0.15 s after the one before")
 
 
 def nest(game, send, times, batch):
