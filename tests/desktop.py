@@ -259,7 +259,8 @@ def past_the_first_tick(game, press, tries=20):
     however busy the machine: each press is sent while the game is stopped,
     long enough for a tick to fall due, and taken in with the tick once it
     goes on. Presses at a player's pace promise no tick where the machine
-    holds them back for longer than a wait."""
+    holds them back for longer than a wait. press must not wait on the game,
+    which is stopped while it runs."""
     pid = game.process.pid
     for _ in range(tries):
         os.kill(pid, signal.SIGSTOP)

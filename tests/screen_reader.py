@@ -132,8 +132,10 @@ class ScreenReader:
             return " ".join(self.spoken[since:])
 
     def wait_until_said(self, *texts, since, timeout=60):
-        """Waits until Orca has said all of `texts`; returns all it said since `since`."""
-        self._wait(lambda: all(text in self.said(since) for text in texts), timeout,
+        """Waits until Orca has said all of `texts`, or anything where none is
+        given; returns all it said since `since`."""
+        self._wait(lambda: (said := self.said(since)) and all(text in said for text in texts),
+                   timeout,
                    lambda: f"{texts!r}; Orca said {self.said(since)!r}")
         return self.said(since)
 
