@@ -92,6 +92,23 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (1, "", complains))
 
+    def test_a_visual_the_x_display_lacks_is_refused(self):
+        """Qt 6.4 ends in a segmentation fault on a visual the display lacks."""
+        xvfb, display = start_xvfb()
+        self.addCleanup(xvfb.wait)
+        self.addCleanup(xvfb.kill)
+        for visual, complains in [
+            ("0xffff", f'the X display "{display}" has no visual 0xffff; -visual takes one of '
+                       "the display's, as xdpyinfo lists them"),
+            ("0", f'the X display "{display}" has no visual 0;'),
+            ("twenty", "-visual takes the number of an X visual, such as 0x21, not 'twenty'"),
+        ]:
+            with self.subTest(visual=visual):
+                result = self.run_program("-display", display, "-visual", visual)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn("tavrenel: " + complains, result.stderr)
+
     def test_the_x11_plugin_takes_its_options(self):
         """-display alone names the X display; the X11 plugin takes it, and
         its other options, out of the command line."""
