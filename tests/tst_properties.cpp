@@ -140,7 +140,7 @@ public:
 
     void processPendingEvents() override
     {
-        if (!waits.empty() && waits.back().passes++ == 0)
+        if (!waits.empty() && waits.back()++ == 0)
             check(isTimerOn(), "a wait started with the timer off");
         FakeToolkit::processPendingEvents();
         while (next < schedule.events.size()
@@ -171,10 +171,6 @@ public:
 
 private:
     enum class Handler { none, go, tick, clear };
-
-    struct Wait {
-        long long passes = 0;
-    };
 
     void check(bool holds, const std::string &what)
     {
@@ -215,12 +211,12 @@ private:
         const Handler outer = std::exchange(handler, Handler::go);
         const bool atTheLimit = waits.size() >= static_cast<size_t>(schedule.waitsLimit);
         const std::string before = shown();
-        waits.push_back({});
+        waits.push_back(0);
         tally.deepest = std::max(tally.deepest, waits.size() - atTheLimit);
         tally.waits += !atTheLimit;
         tally.clicksAtTheLimit += atTheLimit;
         gameControl.cmdGo_Click();
-        const long long own = waits.back().passes;
+        const long long own = waits.back();
         waits.pop_back();
         handler = outer;
         if (atTheLimit) {
@@ -285,7 +281,8 @@ private:
     ScoreKeeping scoreKeeping;
     size_t next = 0;
     long long deliveredAt = 0;
-    std::vector<Wait> waits;
+    // The passes each pending wait has made while it was the innermost.
+    std::vector<long long> waits;
     Handler handler = Handler::none;
     bool exited = false;
 };
