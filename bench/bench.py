@@ -10,6 +10,8 @@ Usage: dbus-run-session -- python3 bench.py path/to/tavrenel path/to/bench-progr
 import glob
 import os
 import platform
+import re
+import signal
 import statistics
 import subprocess
 import sys
@@ -17,8 +19,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import (ENGLISH, Pace, WaylandDesktop, XDesktop, XGame,  # noqa: E402
-                     cpu_seconds, resident_mib, start_until_shown, wait_for)
+from desktop import (ENGLISH, MESSAGE, AccessibilityBus, Game, GnomeDesktop, Pace,  # noqa: E402
+                     WaylandDesktop, XDesktop, XGame, clicks, cpu_seconds, resident_mib,
+                     start_until_shown, wait_for)
 
 PASSES = 99_999
 # Figure: its test and the target it says, for X11 and Wayland alike.
@@ -27,7 +30,18 @@ TARGETS = {
     "startup_ratio": (lambda value: value <= 1.0, "at most 1.0"),
     "idle_cpu_s": (lambda value: value <= 0.05, "at most 0.05"),
     "ticks_60s": (lambda value: abs(value - 600) <= 1, "600, within 1"),
+    # Nothing kept per game. The memory allowed is what glibc's malloc, the
+    # allocator of the game and of Qt, may keep of what was freed: in each
+    # arena up to its trim threshold, 128 KiB, above the highest chunk in use,
+    # and each of the game's 4 threads allocates in an arena of its own.
+    "soak_rss_kib_growth": (lambda value: value <= 4 * 128, "at most 512 KiB"),
+    "soak_fds_growth": (lambda value: value == 0, "0"),
+    "soak_x_resources_growth": (lambda value: value == 0, "0"),
+    "soak_objects_growth": (lambda value: value == 0, "0"),
 }
+SOAK_GAMES = 1000
+# Nested clicks in each game of the soak, after the first.
+SOAK_NESTED = 2
 
 
 def callgrind(command, *options, language=ENGLISH):
@@ -171,6 +185,141 @@ def a_long_game(game):
     return figures
 
 
+def until_idle(pid, quiet_s):
+    """Waits until the game's main thread has slept for `quiet_s` all along:
+    a pending wait runs or is ready to run, but for where it waits on the
+    display. Its state is looked at every few milliseconds, and its
+    processor time besides, which counts what ran between two looks."""
+    def state_and_time():
+        with open(f"/proc/{pid}/task/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return fields[0], fields[11:13]
+    while True:
+        _, before = state_and_time()
+        deadline = time.monotonic() + quiet_s
+        while time.monotonic() < deadline:
+            time.sleep(0.003)
+            state, now = state_and_time()
+            if state != "S" or now != before:
+                break
+        else:
+            return
+
+
+def open_fds(pid):
+    return len(os.listdir(f"/proc/{pid}/fd"))
+
+
+def x_resources(window):
+    """The X server's resources of the client that owns `window`, by type,
+    as the X-Resource extension counts them."""
+    from Xlib import display
+    from Xlib.ext import res  # noqa: F401 (makes the extension's requests known)
+    connection = display.Display()
+    try:
+        for client in connection.res_query_clients().clients:
+            if int(window) & ~client.resource_mask == client.resource_base:
+                counts = connection.res_query_client_resources(client.resource_base).types
+                return {connection.get_atom_name(count.resource_type): count.count
+                        for count in counts}
+    finally:
+        connection.close()
+    raise AssertionError(f"no X client owns window {window}")
+
+
+class WaylandObjects:
+    """The objects of a Wayland client alive at a moment, from its protocol
+    log (WAYLAND_DEBUG=client): each made by a `new id`, and gone when the
+    compositor deletes the id the client made it with, or when the client
+    destroys or releases one the compositor made."""
+
+    NEW = re.compile(r"new id \w+@(\d+)")
+    GONE = re.compile(r"(?:wl_display@1\.delete_id\((\d+)\))|(?:-> \w+@(\d+)\.(?:destroy|release)\(\))")
+
+    def __init__(self, log):
+        self.log, self.alive, self.unread = log, set(), ""
+
+    def count(self):
+        *lines, self.unread = (self.unread + self.log.read()).split("\n")
+        for line in lines:
+            for found in self.NEW.finditer(line):
+                self.alive.add(int(found[1]))
+            gone = self.GONE.search(line)
+            if gone:
+                made = int(gone[1] or gone[2])
+                if gone[1] or made >= 0xff000000:
+                    self.alive.discard(made)
+        return len(self.alive)
+
+
+def soak(game_program, gnome=None):
+    """1,000 games in one run of the program, each Go with a few clicks
+    nested in it, played to its end, then Clear Score: the memory, the open
+    files and the X resources or Wayland objects of the program after game
+    10 and after the last. Each game's clicks are sent while the game is
+    stopped, so that they nest however busy the machine."""
+    on_wayland = gnome is not None
+    with tempfile.NamedTemporaryFile("w") as log, open(log.name) as reading:
+        if on_wayland:
+            game = Game(game_program, stderr=log, WAYLAND_DEBUG="client")
+            objects = WaylandObjects(reading)
+        else:
+            game = XGame(game_program)
+        pid = game.process.pid
+        # Qt's Wayland plugin waits up to 100 ms for the compositor's word
+        # that a frame was shown before it draws the next, in a wait too.
+        quiet_s = 0.15 if on_wayland else 0.02
+        # Where to click, asked while the game answers.
+        go, clear = ([] if on_wayland else game.aim(control) for control in ("cmdGo", "cmdClear"))
+
+        def send(keys_or_clicks):
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                keys_or_clicks()
+            finally:
+                os.kill(pid, signal.SIGCONT)
+
+        def play_one():
+            if on_wayland:
+                gnome.tab_to(game, "cmdGo")
+                send(lambda: gnome.type("space", times=1 + SOAK_NESTED))
+            else:
+                send(lambda: game.xdotool(*go, *clicks(1 + SOAK_NESTED, 0)))
+            wait_for(lambda: game.text("lblStatus") == MESSAGE, what="the end of a game",
+                     working=pid, every=0.01)
+            # The waits further out run out too.
+            until_idle(pid, quiet_s)
+            if on_wayland:
+                gnome.tab_to(game, "cmdClear")
+                gnome.type("space")
+            else:
+                game.xdotool(*clear, *clicks(1, 0))
+            wait_for(lambda: game.enabled("cmdGo"), what="Go after Clear Score", every=0.01)
+
+        def look():
+            until_idle(pid, quiet_s)
+            kept = objects.count() if on_wayland else sum(x_resources(game.window).values())
+            return {"rss_kib": resident_mib(pid) * 1024, "fds": open_fds(pid),
+                    "objects" if on_wayland else "x_resources": kept}
+
+        started = time.monotonic()
+        try:
+            for played in range(1, SOAK_GAMES + 1):
+                play_one()
+                if played == 10:
+                    early = look()
+            late = look()
+        finally:
+            game.stop()
+    tail = "_wayland" if on_wayland else ""
+    figures = {"soak_s" + tail: time.monotonic() - started}
+    for name in early:
+        figures[f"soak_{name}_10{tail}"] = early[name]
+        figures[f"soak_{name}_{SOAK_GAMES}{tail}"] = late[name]
+        figures[f"soak_{name}_growth{tail}"] = late[name] - early[name]
+    return figures
+
+
 def machine():
     with open("/proc/cpuinfo") as cpuinfo:
         model = next((line.split(":", 1)[1].strip() for line in cpuinfo
@@ -195,6 +344,19 @@ ROWS = [
     ("ticks in 60 s of one game", "ticks_60s", "", True),
     ("resident memory, 100,000 waits", "rss_mib_at_100000_waits", "MiB", True),
     ("memory per pending wait", "bytes_per_pending_wait", "B", True),
+    ("soak: resident memory, game 10", "soak_rss_kib_10", "KiB", True),
+    ("  after game 1,000", "soak_rss_kib_1000", "KiB", True),
+    ("  growth", "soak_rss_kib_growth", "KiB", True),
+    ("soak: open files, game 10", "soak_fds_10", "", False),
+    ("  after game 1,000", "soak_fds_1000", "", False),
+    ("  growth", "soak_fds_growth", "", False),
+    ("soak: X resources, game 10", "soak_x_resources_10", "", False),
+    ("  after game 1,000", "soak_x_resources_1000", "", False),
+    ("  growth", "soak_x_resources_growth", "", False),
+    ("soak: Wayland objects, game 10", "soak_objects_10", "", False),
+    ("  after game 1,000", "soak_objects_1000", "", False),
+    ("  growth", "soak_objects_growth", "", False),
+    ("soak: 1,000 games", "soak_s", "s", True),
 ]
 
 
@@ -228,13 +390,20 @@ def main():
     # Both programs start on a desktop whose settings portal runs and answers
     # (desktop.SettingsPortal): the game reads the desktop's look before its
     # first frame.
-    for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
-        print(f"{desktop.__name__}...", file=sys.stderr)
-        with desktop():
-            figures.update({name + suffix: value
-                            for name, value in measure(game, bare, passes).items()})
-            if desktop is XDesktop:
-                figures.update(a_long_game(game))
+    # The soak on Wayland reads its games through the bus the first display met.
+    with AccessibilityBus():
+        for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
+            print(f"{desktop.__name__}...", file=sys.stderr)
+            with desktop():
+                figures.update({name + suffix: value
+                                for name, value in measure(game, bare, passes).items()})
+                if desktop is XDesktop:
+                    figures.update(a_long_game(game))
+                    figures.update(soak(game))
+        # GNOME's compositor types keys as a player keeps a game going.
+        print("GnomeDesktop...", file=sys.stderr)
+        with GnomeDesktop() as gnome:
+            figures.update(soak(game, gnome))
     figures["load_average_at_end"] = os.getloadavg()[0]
     lines = [f"{name}: {text(name, value)}" for name, value in figures.items()]
     print("\n".join(lines) + "\n\n" + table(lines))

@@ -1,10 +1,13 @@
 """What the program answers before it needs a display (--help, --version, a
 mistake on its command line), and how it fails where it cannot start or go
 on, for want of a display or of memory for its stack: one line on standard
-error, exit code 1, nothing left running.
+error, exit code 1, nothing left running. A translation of the player's own
+that cannot be read is passed by, in one line, for the next that holds.
 Usage: dbus-run-session -- python3 test_failures.py path/to/tavrenel version"""
 import os
+import random
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -26,6 +29,12 @@ def built_with_address_sanitizer():
 def without_display():
     return {name: value for name, value in os.environ.items()
             if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+
+def setUpModule():
+    # One for all the displays that come and go here: this process reads
+    # windows only through the first it meets.
+    unittest.enterModuleContext(AccessibilityBus())
 
 
 class CommandLine(unittest.TestCase):
@@ -83,6 +92,23 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (1, "", complains))
 
+    def test_a_visual_the_x_display_lacks_is_refused(self):
+        """Qt 6.4 ends in a segmentation fault on a visual the display lacks."""
+        xvfb, display = start_xvfb()
+        self.addCleanup(xvfb.wait)
+        self.addCleanup(xvfb.kill)
+        for visual, complains in [
+            ("0xffff", f'the X display "{display}" has no visual 0xffff; -visual takes one of '
+                       "the display's, as xdpyinfo lists them"),
+            ("0", f'the X display "{display}" has no visual 0;'),
+            ("twenty", "-visual takes the number of an X visual, such as 0x21, not 'twenty'"),
+        ]:
+            with self.subTest(visual=visual):
+                result = self.run_program("-display", display, "-visual", visual)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn("tavrenel: " + complains, result.stderr)
+
     def test_the_x11_plugin_takes_its_options(self):
         """-display alone names the X display; the X11 plugin takes it, and
         its other options, out of the command line."""
@@ -95,6 +121,86 @@ class CommandLine(unittest.TestCase):
             xvfb.wait()
         self.assertEqual((result.returncode, result.stdout, result.stderr),
                          (1, "", "tavrenel: Unknown option 'no-such-option'.\n"))
+
+
+class BadTranslations(unittest.TestCase):
+    """A German player's own translation folder, as a new user would fill it,
+    holding a tavrenel_de.qm that cannot be used: the game passes it by in
+    one line, and starts in the German that is installed."""
+
+    GERMAN, ENGLISH = "Los", "Go"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.enterClassContext(XDesktop())
+        cls.installed = os.path.join(os.path.dirname(PROGRAM), "share", "tavrenel",
+                                     "translations", "tavrenel_de.qm")
+        if not os.path.exists(cls.installed):
+            raise unittest.SkipTest(f"no German translation beside the program: {cls.installed}")
+        with open(cls.installed, "rb") as good:
+            cls.good = good.read()
+        cls.runtime_dir = cls.enterClassContext(tempfile.TemporaryDirectory())
+
+    def play(self, **environment):
+        """Starts the game; gives its Go's text and what it said on standard error."""
+        with tempfile.TemporaryFile("w+") as said:
+            game = Game(PROGRAM, stderr=said, **environment)
+            try:
+                text = game.text("cmdGo")
+            finally:
+                game.stop()
+            said.seek(0)
+            return text, said.read()
+
+    def test_a_file_that_cannot_be_read_is_passed_by_in_one_line(self):
+        french = os.path.join(os.path.dirname(self.installed), "tavrenel_fr.qm")
+        cases = [
+            # what the player's tavrenel_de.qm is: made from the path
+            ("empty", lambda path: open(path, "wb").close()),
+            # Qt loads it, and it translates nothing.
+            ("cut to its first 100 bytes", lambda path: self.write(path, self.good[:100])),
+            # Qt loads it, as a translation of nothing at all.
+            ("cut to its first 16 bytes", lambda path: self.write(path, self.good[:16])),
+            ("random bytes", lambda path: self.write(
+                path, random.Random(1).randbytes(len(self.good)))),
+            ("a folder", os.mkdir),
+            # Read, it would turn the game French.
+            ("unreadable", lambda path: (shutil.copy(french, path), os.chmod(path, 0))),
+        ]
+        for what, make in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as home:
+                if what == "unreadable" and os.geteuid() == 0:
+                    self.skipTest("root reads a file of mode 000: unreadable it cannot be here")
+                folder = os.path.join(home, ".local", "share", "tavrenel", "translations")
+                os.makedirs(folder)
+                path = os.path.join(folder, "tavrenel_de.qm")
+                make(path)
+                text, said = self.play(HOME=home, XDG_DATA_HOME="", LANGUAGE="de",
+                                       XDG_RUNTIME_DIR=self.runtime_dir)
+                self.assertEqual(text, self.GERMAN)
+                self.assertEqual(said, f"tavrenel: the translation {path} cannot be read; "
+                                       "the game passes it by.\n")
+
+    def test_a_locale_or_a_data_folder_that_is_none(self):
+        """The game says nothing; Fontconfig may say a line of its own about
+        a locale name that is not one."""
+        for environment, text in [
+            ({"LANGUAGE": "xx_YY"}, self.ENGLISH),
+            ({"LANGUAGE": "", "LANG": "not a locale"}, self.ENGLISH),
+            # The German beside the program.
+            ({"LANGUAGE": "de", "XDG_DATA_HOME": "/nonexistent/tavrenel",
+              "XDG_DATA_DIRS": "/nonexistent/tavrenel"}, self.GERMAN),
+        ]:
+            with self.subTest(**environment):
+                shown, said = self.play(XDG_RUNTIME_DIR=self.runtime_dir, **environment)
+                self.assertEqual(shown, text)
+                self.assertLessEqual(len(said.splitlines()), 1, said)
+                self.assertNotIn("tavrenel:", said)
+
+    @staticmethod
+    def write(path, data):
+        with open(path, "wb") as file:
+            file.write(data)
 
 
 class CannotStartOrGoOn(unittest.TestCase):
@@ -141,11 +247,6 @@ class TheDisplayGoesAway(unittest.TestCase):
     """The X server or the Wayland compositor ends in the middle of a game:
     the program says so in one line and ends at once, with code 1, however
     many waits are pending. Left to finish, those waits would take a while."""
-
-    @classmethod
-    def setUpClass(cls):
-        # One for the displays that go away here.
-        cls.enterClassContext(AccessibilityBus())
 
     WAITS = 300
     CASES = [

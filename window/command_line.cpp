@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,7 +31,7 @@ struct OwnOptions
 };
 
 // The value of Qt's option "-name value" (or "--name value") on the command
-// line, else of the environment variable that stands for it.
+// line, else of the environment variable that stands for it, if any.
 QByteArray qtSetting(int argc, char *argv[], const QByteArray &option, const char *variable)
 {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -37,7 +39,26 @@ QByteArray qtSetting(int argc, char *argv[], const QByteArray &option, const cha
         if (argument == '-' + option || argument == "--" + option)
             return argv[i + 1];
     }
-    return qgetenv(variable);
+    return variable ? qgetenv(variable) : QByteArray();
+}
+
+// Whether every screen of the X display offers the visual: Qt's X11 plugin
+// gives it to each, and has none to fall back on.
+bool everyScreenHas(xcb_connection_t *connection, xcb_visualid_t visual)
+{
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
+         xcb_screen_next(&screen)) {
+        bool found = false;
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem;
+             xcb_depth_next(&depth)) {
+            for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem;
+                 xcb_visualtype_next(&type))
+                found = found || type.data->visual_id == visual;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -91,4 +112,30 @@ std::optional<int> refuseLeftOvers(const QStringList &arguments)
         return EXIT_FAILURE;
     }
     return std::nullopt;
+}
+
+std::optional<int> refuseMissingVisual(int argc, char *argv[])
+{
+    const QByteArray visual = qtSetting(argc, argv, "visual", nullptr);
+    if (visual.isNull())
+        return std::nullopt;
+    // Read as Qt reads it: 0x for hexadecimal, a leading 0 for octal.
+    bool number = false;
+    const uint id = visual.toUInt(&number, 0);
+    if (!number) {
+        std::fprintf(stderr, "tavrenel: -visual takes the number of an X visual, such as 0x21, "
+                     "not '%s'.\n", visual.constData());
+        return EXIT_FAILURE;
+    }
+    const QByteArray display = qtSetting(argc, argv, "display", "DISPLAY");
+    xcb_connection_t *connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(),
+                                               nullptr);
+    // A display that cannot be opened is left to Qt, which says so, or opens Wayland's.
+    const bool lacking = !xcb_connection_has_error(connection) && !everyScreenHas(connection, id);
+    xcb_disconnect(connection);
+    if (!lacking)
+        return std::nullopt;
+    std::fprintf(stderr, "tavrenel: the X display \"%s\" has no visual %s; -visual takes one of "
+                 "the display's, as xdpyinfo lists them.\n", display.constData(), visual.constData());
+    return EXIT_FAILURE;
 }

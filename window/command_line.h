@@ -18,6 +18,11 @@ std::optional<int> answerHelpOrVersion(int argc, char *argv[]);
 // as the player would name them; empty where none is named.
 QByteArray namedDisplays(int argc, char *argv[]);
 
+// Refuses the X11 plugin's -visual where its value is no number, or names a
+// visual that the X display lacks: Qt 6.4 would end in a segmentation fault.
+// Gives the exit code where the program should end there.
+std::optional<int> refuseMissingVisual(int argc, char *argv[]);
+
 // Refuses whatever is left once the application has taken Qt's options.
 // Gives the exit code where the program should end there.
 std::optional<int> refuseLeftOvers(const QStringList &arguments);

@@ -29,6 +29,8 @@ int runProgram(int argc, char *argv[])
                    "WAYLAND_DISPLAY is set.\n", stderr);
         return EXIT_FAILURE;
     }
+    if (const std::optional<int> refused = refuseMissingVisual(argc, argv))
+        return *refused;
 
     try {
         return GameStack::run([&argc, argv, &displays] {
