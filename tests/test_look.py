@@ -112,6 +112,17 @@ class Look:
         self.addCleanup(lambda: (process.kill(), process.wait()))
         return game
 
+    def settled_screenshot(self, game):
+        """The window once two screenshots in a row agree: a busy machine may
+        show it before it has drawn all of it."""
+        shots = [self.desktop.screenshot(game)]
+
+        def settled():
+            shots.append(self.desktop.screenshot(game))
+            return shots[-2].data == shots[-1].data
+        wait_for(settled, every=0.2, what="the window to settle", working=game.process.pid)
+        return shots[-1]
+
     def set(self, settings):
         for key, value in settings.items():
             self.portal.set(key, value)
@@ -214,7 +225,7 @@ class OnX11(Look, unittest.TestCase):
         with a bus that has no portal: the same window. With a portal slow to
         start, the window shows before the portal runs, and turns dark once
         it answers."""
-        usual = self.desktop.screenshot(self.start()).data
+        usual = self.settled_screenshot(self.start()).data
         own_bus = OwnBus()
         self.addCleanup(own_bus.close)
         for name, address in [("no session bus", "unix:path=/nonexistent"),
