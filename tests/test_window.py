@@ -129,8 +129,11 @@ class AccessibilityBus(WindowTest):
         self.game.focus()
         self.game.key("Tab")
         since = len(heard.wait_for(("focused", pyatspi.ROLE_PUSH_BUTTON, "Go", "")))
-        # Past the first tick, so that there is a score.
-        past_the_first_tick(self.game, lambda count: self.game.key("space", count))
+        # Past the first tick, so that there is a score: clicks on Go, as a
+        # press of Space that a busy machine takes in after the end would
+        # find the focus on Clear Score, and clear the game before it is heard.
+        self.game.xdotool(*self.game.aim("cmdGo"))
+        past_the_first_tick(self.game, lambda count: self.game.xdotool(*clicks(count, 0)))
         clear_score = ("focused", pyatspi.ROLE_PUSH_BUTTON, "Clear Score", "")
         # Nothing while the score counts; at the end the message shows, with
         # the score, and only then does the focus move on.
