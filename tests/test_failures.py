@@ -6,6 +6,7 @@ that cannot be read is passed by, in one line, for the next that holds.
 Usage: dbus-run-session -- python3 test_failures.py path/to/tavrenel version"""
 import os
 import random
+import re
 import resource
 import shutil
 import subprocess
@@ -183,7 +184,8 @@ class BadTranslations(unittest.TestCase):
 
     def test_a_locale_or_a_data_folder_that_is_none(self):
         """The game says nothing; Fontconfig may say a line of its own about
-        a locale name that is not one."""
+        a locale name that is not one, and Qt 6.8 and later a note of its own
+        that it took C.UTF-8 in its place."""
         for environment, text in [
             ({"LANGUAGE": "xx_YY"}, self.ENGLISH),
             ({"LANGUAGE": "", "LANG": "not a locale"}, self.ENGLISH),
@@ -194,6 +196,7 @@ class BadTranslations(unittest.TestCase):
             with self.subTest(**environment):
                 shown, said = self.play(XDG_RUNTIME_DIR=self.runtime_dir, **environment)
                 self.assertEqual(shown, text)
+                said = re.sub(r"Detected locale .*?for more information\.\n", "", said, flags=re.S)
                 self.assertLessEqual(len(said.splitlines()), 1, said)
                 self.assertNotIn("tavrenel:", said)
 
