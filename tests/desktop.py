@@ -926,6 +926,13 @@ class XGame(Game):
     def click(self, control, times=1, delay_ms=0):
         self.xdotool(*self.aim(control), *clicks(times, delay_ms))
 
+    def click_past_the_first_tick(self):
+        """Clicks on Go until the score counts, aimed before the game is
+        stopped; a click that comes after the end finds Go disabled, where a
+        key would find the focus on Clear Score."""
+        self.xdotool(*self.aim("cmdGo"))
+        past_the_first_tick(self, lambda count: self.xdotool(*clicks(count, 0)))
+
     def nest(self, times):
         """Clicks on Go `times` times, each nesting a wait: real button events,
         since keys as fast would read as the repeats of a key held down."""

@@ -8,7 +8,7 @@ import unittest
 import pyatspi
 
 from desktop import (AT_START, MESSAGE, Heard, Pace, XDesktop, XGame, clicks,
-                     main_thread_kept_waiting, past_the_first_tick, wait_for)
+                     main_thread_kept_waiting, wait_for)
 
 PROGRAM = PACE = None
 
@@ -129,11 +129,9 @@ class AccessibilityBus(WindowTest):
         self.game.focus()
         self.game.key("Tab")
         since = len(heard.wait_for(("focused", pyatspi.ROLE_PUSH_BUTTON, "Go", "")))
-        # Past the first tick, so that there is a score: clicks on Go, as a
-        # press of Space that a busy machine takes in after the end would
-        # find the focus on Clear Score, and clear the game before it is heard.
-        self.game.xdotool(*self.game.aim("cmdGo"))
-        past_the_first_tick(self.game, lambda count: self.game.xdotool(*clicks(count, 0)))
+        # Past the first tick, so that there is a score: clicks, as a press of
+        # Space taken in after the end would clear the game before it is heard.
+        self.game.click_past_the_first_tick()
         clear_score = ("focused", pyatspi.ROLE_PUSH_BUTTON, "Clear Score", "")
         # Nothing while the score counts; at the end the message shows, with
         # the score, and only then does the focus move on.
