@@ -254,24 +254,28 @@ class AccessibilityBus:
             self.launcher.wait()
 
 
-def past_the_first_tick(game, press, tries=20):
-    """Has press(count) start a game and keep it going past its first tick,
-    however busy the machine: each press is sent while the game is stopped,
-    long enough for a tick to fall due, and taken in with the tick once it
-    goes on. Presses at a player's pace promise no tick where the machine
-    holds them back for longer than a wait. press must not wait on the game,
-    which is stopped while it runs."""
+def past_the_first_tick(game, press):
+    """Has press() start a game and keep it going past its first tick, on a
+    machine however fast or busy. The game is stopped once it has worked a
+    while in its first wait, which outlasts that on any machine, and kept
+    stopped until the tick has fallen due; the second press is sent
+    meanwhile, and taken in with the tick once the game goes on. Presses at
+    a player's pace promise no tick where a wait is shorter than a tick, or
+    where the machine holds them back for longer than a wait. press must not
+    wait on the game, which is stopped while it runs."""
     pid = game.process.pid
-    for _ in range(tries):
-        os.kill(pid, signal.SIGSTOP)
-        try:
-            time.sleep(0.15)
-            press(1)
-        finally:
-            os.kill(pid, signal.SIGCONT)
-        if game.text("time"):
-            return
-    raise AssertionError(f"no tick came in {tries} presses, each 0.15 s after the one before")
+    idle = main_thread_seconds(pid)
+    press()
+    # A wait keeps the main thread working; a game that waits for events does not.
+    wait_for(lambda: main_thread_seconds(pid) - idle >= 0.01, what="the game to start its wait",
+             working=pid, every=0.001)
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        time.sleep(0.15)
+        press()
+    finally:
+        os.kill(pid, signal.SIGCONT)
+    wait_for(lambda: game.text("time"), what="the first tick", working=pid)
 
 
 def nest(game, send, times, batch):
@@ -931,7 +935,7 @@ class XGame(Game):
         stopped; a click that comes after the end finds Go disabled, where a
         key would find the focus on Clear Score."""
         self.xdotool(*self.aim("cmdGo"))
-        past_the_first_tick(self, lambda count: self.xdotool(*clicks(count, 0)))
+        past_the_first_tick(self, lambda: self.xdotool(*clicks(1, 0)))
 
     def nest(self, times):
         """Clicks on Go `times` times, each nesting a wait: real button events,

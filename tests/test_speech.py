@@ -66,7 +66,7 @@ class Speech(unittest.TestCase):
                          said["Go"] + self.button)
         since = self.orca.mark()
         # Past the first tick, so that there is a score.
-        past_the_first_tick(self.game, lambda count: self.game.key("space", count))
+        past_the_first_tick(self.game, lambda: self.game.key("space"))
         # Nothing while the score counts; at the end the message and the score.
         focus = said["Clear Score"] + self.button
         spoken = self.orca.wait_until_said(focus, said["score"].split("{}")[0], since=since)

@@ -126,7 +126,7 @@ class KeyboardOnGnome(unittest.TestCase):
         self.addCleanup(heard.close)
         self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
         # Past the first tick, so that there is a score to hear.
-        past_the_first_tick(self.game, lambda count: self.desktop.type("space", count))
+        past_the_first_tick(self.game, lambda: self.desktop.type("space"))
         self.game.wait_for_the_end()
         # The message shows with the score; Clear Score then shows nothing.
         message = ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE,
