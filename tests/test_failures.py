@@ -32,6 +32,16 @@ def without_display():
             if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
 
 
+def without_qts_notes(said):
+    """What the game said, without Qt's own notes: a line of one of Qt's
+    logging categories (Qt 6.11 writes one where the tests' libatspi 2.62, on
+    forky, asks the window for what Qt does not implement), and its note that
+    it took C.UTF-8 for a locale that is none (Qt 6.8 and later)."""
+    said = re.sub(r"Detected locale .*?for more information\.\n", "", said, flags=re.S)
+    return "".join(line for line in said.splitlines(keepends=True)
+                   if not re.match(r"qt(\.\w+)+: ", line))
+
+
 def setUpModule():
     # One for all the displays that come and go here: this process reads
     # windows only through the first it meets.
@@ -151,7 +161,7 @@ class BadTranslations(unittest.TestCase):
             finally:
                 game.stop()
             said.seek(0)
-            return text, said.read()
+            return text, without_qts_notes(said.read())
 
     def test_a_file_that_cannot_be_read_is_passed_by_in_one_line(self):
         french = os.path.join(os.path.dirname(self.installed), "tavrenel_fr.qm")
@@ -184,8 +194,7 @@ class BadTranslations(unittest.TestCase):
 
     def test_a_locale_or_a_data_folder_that_is_none(self):
         """The game says nothing; Fontconfig may say a line of its own about
-        a locale name that is not one, and Qt 6.8 and later a note of its own
-        that it took C.UTF-8 in its place."""
+        a locale name that is not one."""
         for environment, text in [
             ({"LANGUAGE": "xx_YY"}, self.ENGLISH),
             ({"LANGUAGE": "", "LANG": "not a locale"}, self.ENGLISH),
@@ -196,7 +205,6 @@ class BadTranslations(unittest.TestCase):
             with self.subTest(**environment):
                 shown, said = self.play(XDG_RUNTIME_DIR=self.runtime_dir, **environment)
                 self.assertEqual(shown, text)
-                said = re.sub(r"Detected locale .*?for more information\.\n", "", said, flags=re.S)
                 self.assertLessEqual(len(said.splitlines()), 1, said)
                 self.assertNotIn("tavrenel:", said)
 
@@ -276,7 +284,7 @@ class TheDisplayGoesAway(unittest.TestCase):
                     desktop.crash()
                     self.assertEqual(game.exit_code(timeout=allowance), 1)
                     stderr.seek(said_before)
-                    said = stderr.read()
+                    said = without_qts_notes(stderr.read())
                     self.assertEqual(len(said.splitlines()), 1, said)
                     self.assertTrue(said.startswith(says), said)
 
