@@ -319,10 +319,14 @@ class OnX11WithKde(Look, unittest.TestCase):
                     picture = self.desktop.screenshot(game)
                     return (picture, mean_luminance(picture) < 0.2,
                             contrasts(picture, places, 1.0))
+
+                def as_asked():
+                    # A window not drawn yet is black: dark, and with no text.
+                    _, shown_dark, ratios = look()
+                    return shown_dark == dark and (not (dark or high_contrast)
+                                                   or self.legible(ratios))
                 with contextlib.suppress(AssertionError):
-                    wait_for(lambda: look()[1] == dark
-                             and (not high_contrast or self.legible(look()[2])),
-                             every=0.2, working=game.process.pid,
+                    wait_for(as_asked, every=0.2, working=game.process.pid,
                              what=f"the window as {setting} asks")
                 picture, shown_dark, ratios = look()
                 lowest = min(ratios, key=ratios.get)
