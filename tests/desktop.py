@@ -644,14 +644,21 @@ class GnomeDesktop(WaylandDesktop):
         return proxy if proxy.get_name_owner() else None
 
     def type(self, key, times=1, delay_ms=0):
-        """Presses and releases a key, `times` times, `delay_ms` apart."""
+        """Presses and releases a key, `times` times, `delay_ms` apart; the
+        compositor has taken them all when this returns. Keys with no time
+        between them are sent without waiting for each answer: the bus keeps
+        their order, and the last one's answer comes after all of theirs."""
         from gi.repository import GLib
-        for time_ in range(times):
-            if time_:
+        events = [(time_, pressed) for time_ in range(times) for pressed in (True, False)]
+        for number, (time_, pressed) in enumerate(events):
+            if time_ and pressed:
                 time.sleep(delay_ms / 1000)
-            for pressed in (True, False):
-                self.session.call_sync("NotifyKeyboardKeycode",
-                                       GLib.Variant("(ub)", (self.KEYS[key], pressed)), 0, -1, None)
+            arguments = ("NotifyKeyboardKeycode", GLib.Variant("(ub)", (self.KEYS[key], pressed)),
+                         0, -1, None)
+            if delay_ms or number == len(events) - 1:
+                self.session.call_sync(*arguments)
+            else:
+                self.session.call(*arguments, None, None)
 
     def tab_to(self, game, control):
         """Tabs until `control` of the game has the focus. A key typed before
