@@ -5,6 +5,7 @@
 // shortest that still fails, and printed with its seed.
 //
 //     tst_properties              the seeds of the suite
+//     tst_properties --seeds 60   the first 60 of them
 //     tst_properties --seed 42    that seed alone
 #include "fake_toolkit.h"
 #include "game_control.h"
@@ -337,6 +338,7 @@ Schedule shrink(Schedule failing)
 }
 
 std::optional<quint64> seedGiven;
+quint64 suiteSeeds = 300;
 
 } // namespace
 
@@ -358,7 +360,7 @@ void TestProperties::schedulesKeepEveryProperty_data()
         return;
     }
     // The suite's seeds: a fixed list, so that every run plays the same schedules.
-    for (quint64 seed = 1; seed <= 300; ++seed)
+    for (quint64 seed = 1; seed <= suiteSeeds; ++seed)
         QTest::addRow("seed %llu", static_cast<unsigned long long>(seed)) << seed;
 }
 
@@ -388,11 +390,13 @@ void TestProperties::cleanupTestCase()
 
 int main(int argc, char *argv[])
 {
-    // "--seed N" is the test's own; every other argument is Qt Test's.
+    // "--seed N" and "--seeds N" are the test's own; every other argument is Qt Test's.
     std::vector<char *> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--seed" && i + 1 < argc)
             seedGiven = std::stoull(argv[++i]);
+        else if (std::string(argv[i]) == "--seeds" && i + 1 < argc)
+            suiteSeeds = std::stoull(argv[++i]);
         else
             arguments.push_back(argv[i]);
     }
