@@ -233,8 +233,10 @@ class WaylandObjects:
     compositor deletes the id the client made it with, or when the client
     destroys or releases one the compositor made."""
 
-    NEW = re.compile(r"new id \w+@(\d+)")
-    GONE = re.compile(r"(?:wl_display@1\.delete_id\((\d+)\))|(?:-> \w+@(\d+)\.(?:destroy|release)\(\))")
+    # An object is wl_surface#3 to libwayland 1.22 and later, wl_surface@3 to earlier ones.
+    NEW = re.compile(r"new id \w+[@#](\d+)")
+    GONE = re.compile(r"(?:wl_display[@#]1\.delete_id\((\d+)\))"
+                      r"|(?:-> \w+[@#](\d+)\.(?:destroy|release)\(\))")
 
     def __init__(self, log):
         self.log, self.alive, self.unread = log, set(), ""

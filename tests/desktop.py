@@ -120,7 +120,8 @@ def start_until_shown(command):
 
 
 def _start_until_committed(command):
-    surface_request = re.compile(r"-> (wl_surface@\d+)\.(attach\(wl_buffer|commit\(\))")
+    # libwayland 1.22 and later write an object as wl_surface#3, earlier ones as wl_surface@3.
+    surface_request = re.compile(r"-> (wl_surface[@#]\d+)\.(attach\(wl_buffer|commit\(\))")
     # Read through a description of its own: the program writes through another.
     with tempfile.NamedTemporaryFile("w") as log, open(log.name) as reading:
         started = time.monotonic()
