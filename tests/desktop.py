@@ -5,6 +5,7 @@ reader does.
 
 Run inside `dbus-run-session`, so that each run has an accessibility bus of its own.
 """
+import atexit
 import contextlib
 import os
 import re
@@ -31,6 +32,26 @@ AT_START = {
     "cmdClear": ("Clear Score", (120, 152, 81, 33), True),
     "cmdExit": ("Exit", (224, 152, 81, 33), True),
 }
+
+
+def runtime_dir_of_its_own():
+    """Gives this run, and what its session bus starts, a runtime folder of
+    its own. at-spi-bus-launcher puts the accessibility bus in the runtime
+    folder, or in ~/.cache where there is none, under one name for every
+    session: two runs of one user side by side would take the bus from each
+    other."""
+    folder = tempfile.mkdtemp(prefix="tavrenel-runtime-")
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    os.environ["XDG_RUNTIME_DIR"] = folder
+    if os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        from gi.repository import Gio, GLib
+        Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "UpdateActivationEnvironment", GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": folder},)),
+            None, 0, -1, None)
+
+
+runtime_dir_of_its_own()
 
 
 def cpu_seconds(pid):
