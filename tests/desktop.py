@@ -960,9 +960,8 @@ class XGame(Game):
         self.xdotool(*self.aim(control), *clicks(times, delay_ms))
 
     def click_past_the_first_tick(self):
-        """Clicks on Go until the score counts, aimed before the game is
-        stopped; a click that comes after the end finds Go disabled, where a
-        key would find the focus on Clear Score."""
+        """Clicks on Go past the first tick, aimed before the game is
+        stopped: a stopped game cannot say where Go is."""
         self.xdotool(*self.aim("cmdGo"))
         past_the_first_tick(self, lambda: self.xdotool(*clicks(1, 0)))
 
