@@ -84,6 +84,23 @@ def emulated(program):
     return theirs[4] if (theirs[4], theirs[18:]) != (ours[4], ours[18:]) else None
 
 
+def still_there(pid):
+    """Whether process `pid` runs, or has ended and is not yet reaped."""
+    return os.path.exists(f"/proc/{pid}")
+
+
+def process_state(pid):
+    """What process `pid` is and does, for a message: its command, state and
+    where in the kernel it waits."""
+    def read(name):
+        with contextlib.suppress(OSError), open(f"/proc/{pid}/{name}", "rb") as file:
+            return file.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        return "?"
+    status = dict(line.split(":\t", 1) for line in read("status").splitlines() if ":\t" in line)
+    return (f"pid {pid}, {read('cmdline')}, {status.get('State', 'gone')}, parent "
+            f"{status.get('PPid', '?')}, waiting in {read('wchan')}")
+
+
 def resident_mib(pid):
     """The memory process `pid` holds in RAM, in MiB."""
     with open(f"/proc/{pid}/status") as status:
@@ -398,14 +415,18 @@ class SettingsPortal:
     def end_services(self):
         """Ends what the bus started for the portal; the next question starts it anew."""
         from gi.repository import GLib
-        ended = []
+        ended = {}
         for name in self.SERVICES:
             with contextlib.suppress(GLib.Error):
                 pid = self.bus_call("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
                 os.kill(pid, signal.SIGTERM)
-                ended.append(pid)
-        wait_for(lambda: not any(os.path.exists(f"/proc/{pid}") for pid in ended),
-                 what="the portal's services to end")
+                ended[pid] = name
+        try:
+            wait_for(lambda: not any(map(still_there, ended)), what="the portal's services to end")
+        except AssertionError as error:
+            raise AssertionError(f"{error}: " + ", ".join(
+                f"{name} ({process_state(pid)})" for pid, name in ended.items()
+                if still_there(pid))) from None
 
 
 class GnomeSettingsPortal(SettingsPortal):
