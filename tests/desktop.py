@@ -85,8 +85,14 @@ def emulated(program):
 
 
 def still_there(pid):
-    """Whether process `pid` runs, or has ended and is not yet reaped."""
-    return os.path.exists(f"/proc/{pid}")
+    """Whether process `pid` still runs. One that has ended is gone, or a
+    zombie until its parent reaps it: a service the bus started is the
+    child of the machine's first process, which may reap it late or never."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] not in "ZX"
+    except FileNotFoundError:
+        return False
 
 
 def process_state(pid):
@@ -99,6 +105,12 @@ def process_state(pid):
     status = dict(line.split(":\t", 1) for line in read("status").splitlines() if ":\t" in line)
     return (f"pid {pid}, {read('cmdline')}, {status.get('State', 'gone')}, parent "
             f"{status.get('PPid', '?')}, waiting in {read('wchan')}")
+
+
+def mount_points():
+    """Where something is mounted, as this process sees it."""
+    with open("/proc/self/mounts") as mounts:
+        return [line.split()[1] for line in mounts]
 
 
 def resident_mib(pid):
@@ -407,9 +419,14 @@ class SettingsPortal:
             arguments, None, 0, -1, None).unpack()
 
     def __exit__(self, *exc):
-        self.end_services()
+        # The next desktop starts from the session as it was, whatever fails here.
         os.environ.clear()
         os.environ.update(self.environment)
+        self.end_services()
+        # The documents portal's file system, in the runtime folder, goes
+        # once the helper that mounted it has seen the portal end.
+        wait_for(lambda: not any(place.startswith(self.config + "/") for place in mount_points()),
+                 what="the documents portal's file system to go")
         shutil.rmtree(self.config)
 
     def end_services(self):
