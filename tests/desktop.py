@@ -695,6 +695,9 @@ class GnomeDesktop(WaylandDesktop):
         path = service.call_sync("CreateSession", None, 0, -1, None).unpack()[0]
         self.session = self._proxy(bus, path, ".Session")
         self.session.call_sync("Start", None, 0, -1, None)
+        # The session's first key goes nowhere, however long after a window
+        # has the focus: a Shift, which no window takes for anything.
+        self.type("Shift")
         return compositor
 
     def _proxy(self, bus, path, interface):
@@ -721,18 +724,19 @@ class GnomeDesktop(WaylandDesktop):
                 self.session.call(*arguments, None, None)
 
     def tab_to(self, game, control):
-        """Tabs until `control` of the game has the focus. A key typed before
-        the compositor's keyboard is ready goes nowhere: Tab again then."""
+        """Tabs until `control` of the game has the focus, each Tab waited
+        for: on a busy machine one may come late, and a second meanwhile
+        would take the focus past the control once both had come."""
         import pyatspi
         wait_for(lambda: game.frame.getState().contains(pyatspi.STATE_ACTIVE),
                  what="the window to be active")
-        for _ in range(2 * len(CONTROLS)):
+        for _ in range(len(CONTROLS)):
             if game.focused(control):
                 return
             before = game.focus_owner()
             self.type("Tab")
-            with contextlib.suppress(AssertionError):
-                wait_for(lambda: game.focus_owner() != before, timeout=1)
+            wait_for(lambda: game.focus_owner() != before, what="the focus to move on Tab",
+                     working=game.process.pid)
         raise AssertionError(f"Tab never brought the focus to {control}")
 
     def __exit__(self, *exc):
