@@ -122,25 +122,37 @@ def resident_mib(pid):
     return None
 
 
+class Allowance:
+    """A time allowance that grows by the processor time the processes
+    `working` take meanwhile, and by the time their main threads are kept
+    waiting for a processor: work that lasts longer on a slower, busier or
+    emulated processor is given that longer."""
+
+    def __init__(self, timeout, *working):
+        self.working = working
+        self.deadline = time.monotonic() + timeout
+        self.worked = self._busy_seconds()
+
+    def _busy_seconds(self):
+        return sum(cpu_seconds(pid) + main_thread_kept_waiting(pid) for pid in self.working)
+
+    def left(self):
+        """The seconds left, the work since the last question added."""
+        so_far = self._busy_seconds()
+        self.deadline += so_far - self.worked
+        self.worked = so_far
+        return self.deadline - time.monotonic()
+
+
 def wait_for(condition, timeout=10.0, what="condition", working=None, every=0.02):
-    """Waits until condition() is true, asking every `every` seconds. The
-    allowance grows by the processor time the process `working` takes
-    meanwhile, if given, and by the time its main thread is kept waiting for
-    a processor: work that lasts longer on a slower, busier or emulated
-    processor is given that longer."""
-    def busy_seconds():
-        return cpu_seconds(working) + main_thread_kept_waiting(working)
-    deadline = time.monotonic() + timeout
-    worked = busy_seconds() if working else 0
+    """Waits until condition() is true, asking every `every` seconds, within
+    an allowance that grows with the work of the process `working`, if given."""
+    allowance = Allowance(timeout, *([working] if working else []))
     while True:
         value = condition()
         if value:
             return value
-        if working:
-            so_far = busy_seconds()
-            deadline += so_far - worked
-            worked = so_far
-        if time.monotonic() > deadline:
+        if allowance.left() < 0:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(every)
 

@@ -16,6 +16,8 @@ import tempfile
 import threading
 import tty
 
+from desktop import Allowance
+
 SPEECHD_CONF = """\
 AudioOutputMethod "alsa"
 AudioALSADevice "null"
@@ -115,10 +117,18 @@ class ScreenReader:
                     self.spoken += texts
                     self.changed.notify_all()
 
-    def _wait(self, test, timeout, what):
+    def _wait(self, test, timeout, what, working=()):
+        """Waits until test() is true, within an allowance that grows with
+        Orca's own work and that of the processes `working`: a flood of
+        events takes Orca longer on a busy machine."""
+        allowance = Allowance(timeout, self.orca.pid, *working)
         with self.changed:
-            if not self.changed.wait_for(test, timeout):
-                raise AssertionError(f"timed out waiting for {what()}")
+            while not test():
+                left = allowance.left()
+                if left < 0:
+                    raise AssertionError(f"timed out waiting for {what()}")
+                # Asked again within a second: the allowance grows meanwhile.
+                self.changed.wait(min(left, 1))
 
     def mark(self):
         """Where what is spoken from now on begins."""
@@ -131,12 +141,13 @@ class ScreenReader:
         with self.changed:
             return " ".join(self.spoken[since:])
 
-    def wait_until_said(self, *texts, since, timeout=60):
+    def wait_until_said(self, *texts, since, timeout=60, working=()):
         """Waits until Orca has said all of `texts`, or anything where none is
-        given; returns all it said since `since`."""
+        given; returns all it said since `since`. The time allowed grows with
+        the work of Orca and of the processes `working`."""
         self._wait(lambda: (said := self.said(since)) and all(text in said for text in texts),
                    timeout,
-                   lambda: f"{texts!r}; Orca said {self.said(since)!r}")
+                   lambda: f"{texts!r}; Orca said {self.said(since)!r}", working)
         return self.said(since)
 
 

@@ -69,7 +69,8 @@ class Speech(unittest.TestCase):
         past_the_first_tick(self.game, lambda: self.game.key("space"))
         # Nothing while the score counts; at the end the message and the score.
         focus = said["Clear Score"] + self.button
-        spoken = self.orca.wait_until_said(focus, said["score"].split("{}")[0], since=since)
+        spoken = self.orca.wait_until_said(focus, said["score"].split("{}")[0], since=since,
+                                           working=[self.game.process.pid])
         message = (f"{said['notification']} {said['message']} "
                    + said["score"].format(self.game.text("time")))
         print(f"Orca {screen_reader.version()} said: {spoken}", flush=True)
@@ -93,7 +94,7 @@ class Speech(unittest.TestCase):
         # the message before the focus, but a burst of clicks this fast can
         # flood its event queue, and in a flood it drops all but the focus.
         end = (said["Clear Score"], said["message"]) if FOCUS_FIRST else (said["Clear Score"],)
-        self.orca.wait_until_said(*end, since=since)
+        self.orca.wait_until_said(*end, since=since, working=[self.game.process.pid])
         since = self.orca.mark()
         self.game.click("cmdClear")
         # Once, without the score, which Clear Score emptied.
