@@ -786,7 +786,7 @@ class Heard:
             while context.iteration(False):
                 pass
             return event in self.events[since:]
-        wait_for(heard, timeout, repr(event))
+        wait_for(heard, timeout, repr(event), working=self.pid)
         return self.events[since:self.events.index(event, since) + 1]
 
     def close(self):

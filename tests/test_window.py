@@ -141,7 +141,8 @@ class AccessibilityBus(WindowTest):
         # Clear Score empties the message: nothing shows. Once the waits
         # further out have finished: one that ran out after it would show the
         # message again.
-        wait_for(lambda: not self.game.busy(), what="the waits further out to finish")
+        wait_for(lambda: not self.game.busy(), what="the waits further out to finish",
+                 working=self.game.process.pid)
         since = len(heard.events)
         self.game.key("space")
         go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
