@@ -20,8 +20,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from desktop import (ENGLISH, MESSAGE, AccessibilityBus, Game, GnomeDesktop, Pace,  # noqa: E402
-                     WaylandDesktop, XDesktop, XGame, clicks, cpu_seconds, resident_mib,
-                     start_until_shown, wait_for)
+                     WAYLAND_ID, WaylandDesktop, XDesktop, XGame, clicks, cpu_seconds,
+                     resident_mib, start_until_shown, wait_for)
 
 PASSES = 99_999
 # Figure: its test and the target it says, for X11 and Wayland alike.
@@ -233,10 +233,9 @@ class WaylandObjects:
     compositor deletes the id the client made it with, or when the client
     destroys or releases one the compositor made."""
 
-    # An object is wl_surface#3 to libwayland 1.22 and later, wl_surface@3 to earlier ones.
-    NEW = re.compile(r"new id \w+[@#](\d+)")
+    NEW = re.compile(rf"new id \w+{WAYLAND_ID}")
     GONE = re.compile(r"(?:wl_display[@#]1\.delete_id\((\d+)\))"
-                      r"|(?:-> \w+[@#](\d+)\.(?:destroy|release)\(\))")
+                      rf"|(?:-> \w+{WAYLAND_ID}\.(?:destroy|release)\(\))")
 
     def __init__(self, log):
         self.log, self.alive, self.unread = log, set(), ""

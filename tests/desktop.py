@@ -170,6 +170,11 @@ def start_xvfb():
         return xvfb, ":" + display.readline().strip()
 
 
+# An object's number in a Wayland protocol log: wl_surface#3 to libwayland
+# 1.22 and later, wl_surface@3 to earlier ones.
+WAYLAND_ID = r"[@#](\d+)"
+
+
 def start_until_shown(command):
     """Starts `command` on the display at hand. Returns the process and the
     seconds until its first frame was shown: on Wayland its first commit of
@@ -182,8 +187,7 @@ def start_until_shown(command):
 
 
 def _start_until_committed(command):
-    # libwayland 1.22 and later write an object as wl_surface#3, earlier ones as wl_surface@3.
-    surface_request = re.compile(r"-> (wl_surface[@#]\d+)\.(attach\(wl_buffer|commit\(\))")
+    surface_request = re.compile(rf"-> (wl_surface{WAYLAND_ID})\.(attach\(wl_buffer|commit\(\))")
     # Read through a description of its own: the program writes through another.
     with tempfile.NamedTemporaryFile("w") as log, open(log.name) as reading:
         started = time.monotonic()
@@ -852,6 +856,12 @@ class Game:
 
     def focus_owner(self):
         return next((control for control in CONTROLS if self.focused(control)), None)
+
+    def wait_until_idle(self):
+        """Waits until the waits further out have finished, however long the
+        game works at them."""
+        wait_for(lambda: not self.busy(), what="the waits further out to finish",
+                 working=self.process.pid)
 
     def busy(self, seconds=0.5, samples=25):
         """Whether the program keeps the processor busy, as a pending wait

@@ -78,8 +78,7 @@ class Speech(unittest.TestCase):
         # Clear Score empties the message, and nothing is said; once the waits
         # further out have finished, as one that ran out after it would show
         # the message again.
-        wait_for(lambda: not self.game.busy(), what="the waits further out to finish",
-                 working=self.game.process.pid)
+        self.game.wait_until_idle()
         since = self.orca.mark()
         self.game.key("space")
         wait_for(lambda: self.game.text("lblStatus") == "", what="Clear Score")

@@ -134,8 +134,7 @@ class KeyboardOnGnome(unittest.TestCase):
         self.assertEqual(heard.wait_for(message), [message])
         # The waits further out finish quietly first: when one runs out after
         # Clear Score, the message shows again.
-        wait_for(lambda: not self.game.busy(), what="the waits further out to finish",
-                 working=self.game.process.pid)
+        self.game.wait_until_idle()
         since = len(heard.events)
         self.game.press("cmdClear")
         go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")

@@ -141,8 +141,7 @@ class AccessibilityBus(WindowTest):
         # Clear Score empties the message: nothing shows. Once the waits
         # further out have finished: one that ran out after it would show the
         # message again.
-        wait_for(lambda: not self.game.busy(), what="the waits further out to finish",
-                 working=self.game.process.pid)
+        self.game.wait_until_idle()
         since = len(heard.events)
         self.game.key("space")
         go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
