@@ -187,7 +187,7 @@ def start_until_shown(command):
 
 
 def _start_until_committed(command):
-    surface_request = re.compile(rf"-> (wl_surface{WAYLAND_ID})\.(attach\(wl_buffer|commit\(\))")
+    surface_request = re.compile(rf"-> wl_surface{WAYLAND_ID}\.(attach\(wl_buffer|commit\(\))")
     # Read through a description of its own: the program writes through another.
     with tempfile.NamedTemporaryFile("w") as log, open(log.name) as reading:
         started = time.monotonic()
