@@ -107,6 +107,13 @@ def process_state(pid):
             f"{status.get('PPid', '?')}, waiting in {read('wchan')}")
 
 
+def runtime_dir_of(pid):
+    """The runtime folder process `pid` was started with."""
+    with open(f"/proc/{pid}/environ", "rb") as environ:
+        variables = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)
+    return os.fsdecode(variables[b"XDG_RUNTIME_DIR"])
+
+
 def mount_points():
     """Where something is mounted, as this process sees it."""
     with open("/proc/self/mounts") as mounts:
@@ -380,8 +387,12 @@ class SettingsPortal:
 
     PATH = "/org/freedesktop/portal/desktop"
     NAME = "org.freedesktop.portal.Desktop"
-    # The services the bus starts for the portal, which end with it.
-    SERVICES = (NAME, "org.freedesktop.portal.Documents", "org.freedesktop.impl.portal.desktop.gtk",
+    # The services the bus starts for the portal, which end with it. The
+    # documents portal before 1.21 may never end on SIGTERM (its handler
+    # quits the main loop, which is not safe in a handler): it is killed,
+    # and keeps nothing.
+    DOCUMENTS = "org.freedesktop.portal.Documents"
+    SERVICES = (NAME, DOCUMENTS, "org.freedesktop.impl.portal.desktop.gtk",
                 "org.freedesktop.impl.portal.desktop.kde",
                 "org.freedesktop.impl.portal.PermissionStore", "ca.desrt.dconf")
     # The desktop's own settings, for the portal's services and for the games.
@@ -439,20 +450,18 @@ class SettingsPortal:
         os.environ.clear()
         os.environ.update(self.environment)
         self.end_services()
-        # The documents portal's file system, in the runtime folder, goes
-        # once the helper that mounted it has seen the portal end.
-        wait_for(lambda: not any(place.startswith(self.config + "/") for place in mount_points()),
-                 what="the documents portal's file system to go")
         shutil.rmtree(self.config)
 
     def end_services(self):
         """Ends what the bus started for the portal; the next question starts it anew."""
         from gi.repository import GLib
-        ended = {}
+        ended, file_systems = {}, []
         for name in self.SERVICES:
             with contextlib.suppress(GLib.Error):
                 pid = self.bus_call("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
-                os.kill(pid, signal.SIGTERM)
+                if name == self.DOCUMENTS:
+                    file_systems.append(os.path.join(runtime_dir_of(pid), "doc"))
+                os.kill(pid, signal.SIGKILL if name == self.DOCUMENTS else signal.SIGTERM)
                 ended[pid] = name
         try:
             wait_for(lambda: not any(map(still_there, ended)), what="the portal's services to end")
@@ -460,6 +469,10 @@ class SettingsPortal:
             raise AssertionError(f"{error}: " + ", ".join(
                 f"{name} ({process_state(pid)})" for pid, name in ended.items()
                 if still_there(pid))) from None
+        # The helper that mounted the documents portal's file system leaves
+        # it mounted now and then once the portal is killed.
+        for place in set(file_systems) & set(mount_points()):
+            subprocess.run(["fusermount3", "-u", "-z", place], check=True)
 
 
 class GnomeSettingsPortal(SettingsPortal):
@@ -609,12 +622,16 @@ class Desktop:
         self.display.wait()
 
     def __exit__(self, *exc):
-        self.portal.__exit__(*exc)
-        self.bus.__exit__(*exc)
-        self.display.terminate()
-        self.display.wait()
-        os.environ.clear()
-        os.environ.update(self.environment)
+        # The display ends whatever fails before: left running, it would
+        # hold the test's output open, and the test with it.
+        try:
+            self.portal.__exit__(*exc)
+        finally:
+            self.bus.__exit__(*exc)
+            self.display.terminate()
+            self.display.wait()
+            os.environ.clear()
+            os.environ.update(self.environment)
 
 
 class XDesktop(Desktop):
