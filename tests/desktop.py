@@ -470,9 +470,12 @@ class SettingsPortal:
                 f"{name} ({process_state(pid)})" for pid, name in ended.items()
                 if still_there(pid))) from None
         # The helper that mounted the documents portal's file system leaves
-        # it mounted now and then once the portal is killed.
+        # it mounted now and then once the portal is killed, and may be
+        # unmounting it meanwhile.
         for place in set(file_systems) & set(mount_points()):
-            subprocess.run(["fusermount3", "-u", "-z", place], check=True)
+            subprocess.run(["fusermount3", "-u", "-z", "-q", place])
+        left = set(file_systems) & set(mount_points())
+        assert not left, f"the documents portal's file system is still mounted at {left}"
 
 
 class GnomeSettingsPortal(SettingsPortal):
