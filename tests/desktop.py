@@ -75,6 +75,18 @@ def main_thread_kept_waiting(pid):
         return int(schedstat.read().split()[1]) / 1e9
 
 
+def threads_kept_waiting(pid):
+    """The time the threads of process `pid` have spent so far ready to run
+    while other work had the processors: where one waits, those waiting for
+    what it holds wait too."""
+    total = 0
+    for thread in os.listdir(f"/proc/{pid}/task"):
+        with contextlib.suppress(FileNotFoundError), \
+                open(f"/proc/{pid}/task/{thread}/schedstat") as schedstat:
+            total += int(schedstat.read().split()[1])
+    return total / 1e9
+
+
 def emulated(program):
     """Whether the program is another processor's, run here through qemu-user:
     its ELF header names another class or machine than this Python's. Gives
@@ -131,9 +143,9 @@ def resident_mib(pid):
 
 class Allowance:
     """A time allowance that grows by the processor time the processes
-    `working` take meanwhile, and by the time their main threads are kept
-    waiting for a processor: work that lasts longer on a slower, busier or
-    emulated processor is given that longer."""
+    `working` take meanwhile, and by the time their threads are kept waiting
+    for a processor: work that lasts longer on a slower, busier or emulated
+    processor is given that longer."""
 
     def __init__(self, timeout, *working):
         self.working = working
@@ -141,12 +153,13 @@ class Allowance:
         self.worked = self._busy_seconds()
 
     def _busy_seconds(self):
-        return sum(cpu_seconds(pid) + main_thread_kept_waiting(pid) for pid in self.working)
+        return sum(cpu_seconds(pid) + threads_kept_waiting(pid) for pid in self.working)
 
     def left(self):
         """The seconds left, the work since the last question added."""
         so_far = self._busy_seconds()
-        self.deadline += so_far - self.worked
+        # A thread that has ended takes its waiting out of the sum.
+        self.deadline += max(0, so_far - self.worked)
         self.worked = so_far
         return self.deadline - time.monotonic()
 
