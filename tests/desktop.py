@@ -81,7 +81,7 @@ def threads_kept_waiting(pid):
     what it holds wait too."""
     total = 0
     for thread in os.listdir(f"/proc/{pid}/task"):
-        with contextlib.suppress(FileNotFoundError), \
+        with contextlib.suppress(FileNotFoundError, ProcessLookupError), \
                 open(f"/proc/{pid}/task/{thread}/schedstat") as schedstat:
             total += int(schedstat.read().split()[1])
     return total / 1e9
@@ -103,7 +103,8 @@ def still_there(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:
             return stat.read().rsplit(")", 1)[1].split()[0] not in "ZX"
-    except FileNotFoundError:
+    # Gone before the folder is opened, or between opening and reading it.
+    except (FileNotFoundError, ProcessLookupError):
         return False
 
 
