@@ -60,10 +60,10 @@ int main(int argc, char *argv[])
             Accessibility::install();
             window = std::make_unique<MainWindow>();
             toolkit = std::make_unique<QtToolkit>(QtToolkit::Controls{
-                control<QLabel>(*window, "Label1"), control<QLabel>(*window, "time"),
-                control<QLabel>(*window, "lblStatus"), control<QPushButton>(*window, "cmdGo"),
-                control<QPushButton>(*window, "cmdClear"), control<QPushButton>(*window, "cmdExit"),
-                control<QTimer>(*window, "Timer1")});
+                    control<QLabel>(*window, "Label1"), control<QLabel>(*window, "time"),
+                    control<QLabel>(*window, "lblStatus"), control<QPushButton>(*window, "cmdGo"),
+                    control<QPushButton>(*window, "cmdClear"),
+                    control<QPushButton>(*window, "cmdExit"), control<QTimer>(*window, "Timer1") });
         } else {
             window = std::make_unique<BareWindow>();
         }

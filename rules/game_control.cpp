@@ -7,7 +7,7 @@
 namespace {
 const std::int32_t passLimit = 100000;
 const char *const tooSlowMessage = "You didn't click fast enough!";
-}
+} // namespace
 
 GameControl::GameControl(Toolkit &toolkit, int pendingWaitsLimit)
     : toolkit(toolkit), pendingWaitsLimit(pendingWaitsLimit)

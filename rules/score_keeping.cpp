@@ -20,17 +20,14 @@ float readScore(const std::string &text)
 std::string writeScore(float score)
 {
     char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, score,
-                                   std::chars_format::fixed).ptr;
+    const auto end =
+            std::to_chars(digits, digits + sizeof digits, score, std::chars_format::fixed).ptr;
     return std::string(digits, end);
 }
 
 } // namespace
 
-ScoreKeeping::ScoreKeeping(Toolkit &toolkit)
-    : toolkit(toolkit)
-{
-}
+ScoreKeeping::ScoreKeeping(Toolkit &toolkit) : toolkit(toolkit) { }
 
 void ScoreKeeping::Timer1_Tick()
 {

@@ -7,9 +7,12 @@ namespace {
 const char *name(Toolkit::Label label)
 {
     switch (label) {
-    case Toolkit::Label::Label1: return "Label1";
-    case Toolkit::Label::time: return "time";
-    case Toolkit::Label::lblStatus: return "lblStatus";
+    case Toolkit::Label::Label1:
+        return "Label1";
+    case Toolkit::Label::time:
+        return "time";
+    case Toolkit::Label::lblStatus:
+        return "lblStatus";
     }
     return "?";
 }
@@ -17,9 +20,12 @@ const char *name(Toolkit::Label label)
 const char *name(Toolkit::Button button)
 {
     switch (button) {
-    case Toolkit::Button::cmdGo: return "cmdGo";
-    case Toolkit::Button::cmdClear: return "cmdClear";
-    case Toolkit::Button::cmdExit: return "cmdExit";
+    case Toolkit::Button::cmdGo:
+        return "cmdGo";
+    case Toolkit::Button::cmdClear:
+        return "cmdClear";
+    case Toolkit::Button::cmdExit:
+        return "cmdExit";
     }
     return "?";
 }
@@ -27,8 +33,8 @@ const char *name(Toolkit::Button button)
 } // namespace
 
 FakeToolkit::FakeToolkit()
-    : captions{{Label::Label1, "Score:"}, {Label::time, ""}, {Label::lblStatus, " "}},
-      enabled{{Button::cmdGo, true}, {Button::cmdClear, true}, {Button::cmdExit, true}}
+    : captions{ { Label::Label1, "Score:" }, { Label::time, "" }, { Label::lblStatus, " " } },
+      enabled{ { Button::cmdGo, true }, { Button::cmdClear, true }, { Button::cmdExit, true } }
 {
 }
 
@@ -57,19 +63,21 @@ void FakeToolkit::click(Button button)
 
 void FakeToolkit::clickInPass(int pass, Button button, int wait)
 {
-    runInPass(pass, [this, button] { click(button); }, wait);
+    runInPass(
+            pass, [this, button] { click(button); }, wait);
 }
 
 void FakeToolkit::runInPass(int pass, std::function<void()> action, int wait)
 {
-    script.push_back({pass, wait, std::move(action)});
+    script.push_back({ pass, wait, std::move(action) });
 }
 
 std::string FakeToolkit::shown() const
 {
-    return "time \"" + captions.at(Label::time) + "\" | lblStatus \"" + captions.at(Label::lblStatus)
-        + "\" | cmdGo " + (enabled.at(Button::cmdGo) ? "enabled" : "disabled")
-        + " | Timer1 " + (timerOn ? "on" : "off");
+    return "time \"" + captions.at(Label::time) + "\" | lblStatus \""
+            + captions.at(Label::lblStatus) + "\" | cmdGo "
+            + (enabled.at(Button::cmdGo) ? "enabled" : "disabled") + " | Timer1 "
+            + (timerOn ? "on" : "off");
 }
 
 std::vector<std::string> FakeToolkit::takeLog()

@@ -16,7 +16,9 @@
 class FakeToolkit : public Toolkit
 {
 public:
-    struct ProgramEnded {};
+    struct ProgramEnded
+    {
+    };
 
     FakeToolkit();
 
@@ -52,7 +54,8 @@ public:
     [[noreturn]] void endProgram() override;
 
 private:
-    struct Scheduled {
+    struct Scheduled
+    {
         int pass;
         int wait;
         std::function<void()> deliver;

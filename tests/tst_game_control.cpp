@@ -22,7 +22,7 @@ QStringList takeLog(FakeToolkit &toolkit)
 QStringList waitEnds(long long pass)
 {
     const QString at = QStringLiteral("@%1 ").arg(pass);
-    return {at + over, at + "Timer1 off", at + "cmdGo disabled"};
+    return { at + over, at + "Timer1 off", at + "cmdGo disabled" };
 }
 
 } // namespace
@@ -46,13 +46,14 @@ void TestGameControl::oneClickWaitsOutItsPassesThenEndsTheGame()
 
     bool runningInLastPass = false;
     toolkit.runInPass(99999, [&] {
-        runningInLastPass = toolkit.isTimerOn() && toolkit.caption(Toolkit::Label::lblStatus) == " ";
+        runningInLastPass =
+                toolkit.isTimerOn() && toolkit.caption(Toolkit::Label::lblStatus) == " ";
     });
     toolkit.click(Button::cmdGo);
 
     QVERIFY(runningInLastPass);
     QCOMPARE(toolkit.passes(), 99999);
-    QCOMPARE(takeLog(toolkit), QStringList{"@0 Timer1 on"} + waitEnds(99999));
+    QCOMPARE(takeLog(toolkit), QStringList{ "@0 Timer1 on" } + waitEnds(99999));
     QCOMPARE(toolkit.caption(Toolkit::Label::lblStatus), "You didn't click fast enough!");
     QVERIFY(!toolkit.isTimerOn());
     QVERIFY(!toolkit.isEnabled(Button::cmdGo));
@@ -68,23 +69,22 @@ void TestGameControl::clicksDuringAWaitNest_data()
     QTest::addColumn<QList<int>>("clickPasses");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("second click in pass 500")
-        << QList<int>{500}
-        << QStringList{"@0 Timer1 on", "@500 Timer1 on"}
-               + waitEnds(500 + 99999)                 // the second wait runs out first,
-               + waitEnds(500 + 99999 + 99999 - 500);  // then the first makes its remaining passes
+    QTest::newRow("second click in pass 500") << QList<int>{ 500 }
+                                              << QStringList{ "@0 Timer1 on", "@500 Timer1 on" }
+                    + waitEnds(500 + 99999) // the second wait runs out first,
+                    + waitEnds(500 + 99999 + 99999
+                               - 500); // then the first makes its remaining passes
 
     QTest::newRow("second click in the last pass")
-        << QList<int>{99999}
-        << QStringList{"@0 Timer1 on", "@99999 Timer1 on"}
-               + waitEnds(2 * 99999) + waitEnds(2 * 99999);
+            << QList<int>{ 99999 }
+            << QStringList{ "@0 Timer1 on", "@99999 Timer1 on" } + waitEnds(2 * 99999)
+                    + waitEnds(2 * 99999);
 
     QTest::newRow("third click nested in the second")
-        << QList<int>{500, 10}
-        << QStringList{"@0 Timer1 on", "@500 Timer1 on", "@510 Timer1 on"}
-               + waitEnds(510 + 99999)
-               + waitEnds(510 + 99999 + 99999 - 10)
-               + waitEnds(3 * 99999);
+            << QList<int>{ 500, 10 }
+            << QStringList{ "@0 Timer1 on", "@500 Timer1 on", "@510 Timer1 on" }
+                    + waitEnds(510 + 99999) + waitEnds(510 + 99999 + 99999 - 10)
+                    + waitEnds(3 * 99999);
 }
 
 void TestGameControl::clicksDuringAWaitNest()
@@ -112,12 +112,13 @@ void TestGameControl::atTheLimitAClickStartsNoWait()
     toolkit.onClick(Button::cmdGo, [&game] { game.cmdGo_Click(); });
 
     int depthAtLimit = 0;
-    toolkit.clickInPass(1, Button::cmdGo);    // the second wait: the limit
-    toolkit.clickInPass(5, Button::cmdGo);    // starts nothing
+    toolkit.clickInPass(1, Button::cmdGo); // the second wait: the limit
+    toolkit.clickInPass(5, Button::cmdGo); // starts nothing
     toolkit.runInPass(6, [&] { depthAtLimit = toolkit.waitDepth(); });
     // Once the innermost wait has run out there is room again, as soon as
     // "Go" is enabled: a new game nests inside the first wait.
-    toolkit.runInPass(10, [&] { toolkit.setEnabled(Button::cmdGo, true); }, 1);
+    toolkit.runInPass(
+            10, [&] { toolkit.setEnabled(Button::cmdGo, true); }, 1);
     toolkit.clickInPass(20, Button::cmdGo, 1);
     toolkit.click(Button::cmdGo);
 
@@ -125,12 +126,10 @@ void TestGameControl::atTheLimitAClickStartsNoWait()
     QCOMPARE(depthAtLimit, 2);
     const long long secondEnds = 1 + 99999;
     const long long thirdStarts = secondEnds + 20 - 1;
-    const QStringList log = QStringList{"@0 Timer1 on", "@1 Timer1 on"}
-        + waitEnds(secondEnds)
-        + QStringList{QStringLiteral("@%1 cmdGo enabled").arg(secondEnds + 10 - 1),
-                      QStringLiteral("@%1 Timer1 on").arg(thirdStarts)}
-        + waitEnds(thirdStarts + 99999)
-        + waitEnds(3 * 99999);
+    const QStringList log = QStringList{ "@0 Timer1 on", "@1 Timer1 on" } + waitEnds(secondEnds)
+            + QStringList{ QStringLiteral("@%1 cmdGo enabled").arg(secondEnds + 10 - 1),
+                           QStringLiteral("@%1 Timer1 on").arg(thirdStarts) }
+            + waitEnds(thirdStarts + 99999) + waitEnds(3 * 99999);
     QCOMPARE(takeLog(toolkit), log);
 }
 

@@ -59,10 +59,12 @@ private slots:
 void TestGameStack::theBodyRunsOnTheStackItWasGiven()
 {
     const char callerLocal = 0;
-    const auto result = GameStack::run([&callerLocal] {
-        const char local = 0;
-        return std::abs(&local - &callerLocal) > std::ptrdiff_t(testStack) ? 42 : 0;
-    }, testStack);
+    const auto result = GameStack::run(
+            [&callerLocal] {
+                const char local = 0;
+                return std::abs(&local - &callerLocal) > std::ptrdiff_t(testStack) ? 42 : 0;
+            },
+            testStack);
     QCOMPARE(result, 42);
 }
 
@@ -92,18 +94,23 @@ void TestGameStack::runningPastTheEndFaultsInTheGuard()
     const pid_t child = fork();
     if (child == 0) {
         static char signalStack[64 * 1024];
-        const stack_t alternate{signalStack, 0, sizeof signalStack};
+        const stack_t alternate{ signalStack, 0, sizeof signalStack };
         sigaltstack(&alternate, nullptr);
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_sigaction = onFault;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigaction(SIGSEGV, &action, nullptr);
-        GameStack::run([] {
-            const char local = 0;
-            const std::uintptr_t page = sysconf(_SC_PAGESIZE);
-            stackBottom = (reinterpret_cast<std::uintptr_t>(&local) | (page - 1)) + 1 - testStack;
-            return descend(0);
-        }, testStack);
+        GameStack::run(
+                [] {
+                    const char local = 0;
+                    const std::uintptr_t page = sysconf(_SC_PAGESIZE);
+                    stackBottom =
+                            (reinterpret_cast<std::uintptr_t>(&local) | (page - 1)) + 1 - testStack;
+                    return descend(0);
+                },
+                testStack);
         _exit(0);
     }
     int status = 0;

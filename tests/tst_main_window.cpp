@@ -26,9 +26,11 @@
 namespace {
 
 // The desktop's text sizes against its usual one: GNOME's Large Text is 1.25.
-const double textScales[] = {1.0, 1.25, 1.5};
+const double textScales[] = { 1.0, 1.25, 1.5 };
 const char *const message = "You didn't click fast enough!";
-const char *const controlNames[] = {"Label1", "time", "lblStatus", "cmdGo", "cmdClear", "cmdExit"};
+const char *const controlNames[] = {
+    "Label1", "time", "lblStatus", "cmdGo", "cmdClear", "cmdExit"
+};
 
 // The languages the game has a translation for, by the names of their files.
 QStringList translatedLanguages()
@@ -37,7 +39,7 @@ QStringList translatedLanguages()
                                              "tavrenel/translations",
                                              QStandardPaths::LocateDirectory));
     QStringList languages;
-    for (const QString &file : folder.entryList({"tavrenel_*.qm"})) {
+    for (const QString &file : folder.entryList({ "tavrenel_*.qm" })) {
         const QString language = file.mid(9).chopped(3);
         if (language != "en")
             languages << language;
@@ -54,8 +56,10 @@ QString misfit(const QWidget *control, const QString &text, int *lines = nullptr
     if (auto *label = qobject_cast<const QLabel *>(control)) {
         box = label->contentsRect();
         needed = label->fontMetrics().boundingRect(
-            box, int(QStyle::visualAlignment(label->layoutDirection(), label->alignment()))
-                     | Qt::TextWordWrap, text);
+                box,
+                int(QStyle::visualAlignment(label->layoutDirection(), label->alignment()))
+                        | Qt::TextWordWrap,
+                text);
     } else {
         // Room for the frame and the focus rectangle around the caption.
         box = control->rect().adjusted(6, 6, -6, -6);
@@ -66,8 +70,12 @@ QString misfit(const QWidget *control, const QString &text, int *lines = nullptr
         *lines = needed.height() / control->fontMetrics().lineSpacing();
     if (box.contains(needed))
         return QString();
-    return QString("\"%1\" needs %2x%3 in %4x%5").arg(text).arg(needed.width())
-        .arg(needed.height()).arg(box.width()).arg(box.height());
+    return QString("\"%1\" needs %2x%3 in %4x%5")
+            .arg(text)
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(box.width())
+            .arg(box.height());
 }
 
 // The glyphs `text` is drawn with in `font`, on one line: a run for each font.
@@ -137,12 +145,17 @@ void TestMainWindow::everyTextFitsItsBox_data()
     QTest::addColumn<double>("textScale");
     for (const double scale : textScales) {
         const QByteArray at = " at " + QByteArray::number(scale);
-        QTest::newRow("Label1" + at) << "Label1" << "Score:" << 1 << scale;
-        QTest::newRow("the widest score" + at) << "time" << "16777216" << 1 << scale;
+        QTest::newRow("Label1" + at) << "Label1"
+                                     << "Score:" << 1 << scale;
+        QTest::newRow("the widest score" + at) << "time"
+                                               << "16777216" << 1 << scale;
         QTest::newRow("the message" + at) << "lblStatus" << message << 2 << scale;
-        QTest::newRow("cmdGo" + at) << "cmdGo" << "Go" << 1 << scale;
-        QTest::newRow("cmdClear" + at) << "cmdClear" << "Clear Score" << 1 << scale;
-        QTest::newRow("cmdExit" + at) << "cmdExit" << "Exit" << 1 << scale;
+        QTest::newRow("cmdGo" + at) << "cmdGo"
+                                    << "Go" << 1 << scale;
+        QTest::newRow("cmdClear" + at) << "cmdClear"
+                                       << "Clear Score" << 1 << scale;
+        QTest::newRow("cmdExit" + at) << "cmdExit"
+                                      << "Exit" << 1 << scale;
     }
 }
 
@@ -153,12 +166,12 @@ void TestMainWindow::everyTextFitsItsBox()
     QFETCH(int, lines);
     QFETCH(double, textScale);
     MainWindow window;
-    window.setLook({.textScale = textScale});
+    window.setLook({ .textScale = textScale });
     // The whole window scales, its boxes with it.
     QCOMPARE(window.size(), QSize(std::lround(322 * textScale), std::lround(213 * textScale)));
     QCOMPARE(QFontInfo(window.font()).family(), "Liberation Sans");
     // English asks for no font that it does not draw with.
-    QCOMPARE(window.font().families(), QStringList{"Liberation Sans"});
+    QCOMPARE(window.font().families(), QStringList{ "Liberation Sans" });
     int linesTaken = 0;
     const QString unfit = misfit(window.findChild<QWidget *>(control), text, &linesTaken);
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit));
@@ -188,8 +201,8 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     QVERIFY(loadTranslation(translation, QLocale(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
-    window.setLook({.textScale = textScale});
-    const bool rightToLeft = QStringList({"ar", "fa", "he", "ur"}).contains(language);
+    window.setLook({ .textScale = textScale });
+    const bool rightToLeft = QStringList({ "ar", "fa", "he", "ur" }).contains(language);
     QCOMPARE(window.isRightToLeft(), rightToLeft);
     QCOMPARE(window.windowTitle(), "Tavrenel");
 
@@ -223,7 +236,7 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     auto *timer = window.findChild<QTimer *>("Timer1");
     auto *time = window.findChild<QLabel *>("time");
     timer->start();
-    for (const char *score : {"1", "2", "3"}) {
+    for (const char *score : { "1", "2", "3" }) {
         tick(timer);
         QCOMPARE(time->text(), score);
     }
@@ -236,18 +249,30 @@ void TestMainWindow::complexScriptsAreShaped_data()
     QTest::addColumn<QString>("word");
     // Conjuncts, vowel signs drawn before their consonant, and Arabic
     // script's joined letters, each from the language's own texts.
-    QTest::newRow("Hindi conjunct") << "hi" << "क्लिक";
-    QTest::newRow("Marathi conjunct") << "mr" << "क्लिक";
-    QTest::newRow("Bengali conjunct") << "bn" << "স্কোর";
-    QTest::newRow("Gujarati conjunct") << "gu" << "ક્લિક";
-    QTest::newRow("Punjabi vowel sign before its consonant") << "pa" << "ਕਲਿੱਕ";
-    QTest::newRow("Telugu conjunct") << "te" << "స్కోర్";
-    QTest::newRow("Tamil vowel sign around its consonant") << "ta" << "தொடங்கு";
-    QTest::newRow("Kannada conjunct") << "kn" << "ಕ್ಲಿಕ್";
-    QTest::newRow("Malayalam conjunct") << "ml" << "ക്ലിക്ക്";
-    QTest::newRow("Arabic joined") << "ar" << "النتيجة";
-    QTest::newRow("Persian joined") << "fa" << "امتیاز";
-    QTest::newRow("Urdu joined") << "ur" << "اسکور";
+    QTest::newRow("Hindi conjunct") << "hi"
+                                    << "क्लिक";
+    QTest::newRow("Marathi conjunct") << "mr"
+                                      << "क्लिक";
+    QTest::newRow("Bengali conjunct") << "bn"
+                                      << "স্কোর";
+    QTest::newRow("Gujarati conjunct") << "gu"
+                                       << "ક્લિક";
+    QTest::newRow("Punjabi vowel sign before its consonant") << "pa"
+                                                             << "ਕਲਿੱਕ";
+    QTest::newRow("Telugu conjunct") << "te"
+                                     << "స్కోర్";
+    QTest::newRow("Tamil vowel sign around its consonant") << "ta"
+                                                           << "தொடங்கு";
+    QTest::newRow("Kannada conjunct") << "kn"
+                                      << "ಕ್ಲಿಕ್";
+    QTest::newRow("Malayalam conjunct") << "ml"
+                                        << "ക്ലിക്ക്";
+    QTest::newRow("Arabic joined") << "ar"
+                                   << "النتيجة";
+    QTest::newRow("Persian joined") << "fa"
+                                    << "امتیاز";
+    QTest::newRow("Urdu joined") << "ur"
+                                 << "اسکور";
 }
 
 // Shaped, a word is drawn with other glyphs than its letters' own, in another
@@ -280,7 +305,7 @@ void TestMainWindow::thaiBreaksBetweenWords()
     QApplication::installTranslator(&translation);
     MainWindow window;
     const QString text = QCoreApplication::translate("GameControl", message);
-    const QStringList words{"คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!"};
+    const QStringList words{ "คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!" };
     QCOMPARE(text, words.join(""));
     QList<int> between;
     for (int end = 0; const QString &word : words)
@@ -297,8 +322,7 @@ void TestMainWindow::thaiBreaksBetweenWords()
     layout.endLayout();
     QCOMPARE(layout.lineCount(), 2);
     const int second = layout.lineAt(1).textStart();
-    QVERIFY2(between.contains(second),
-             qPrintable(text.left(second) + " | " + text.mid(second)));
+    QVERIFY2(between.contains(second), qPrintable(text.left(second) + " | " + text.mid(second)));
     qInfo("%s", qPrintable(text.left(second) + " | " + text.mid(second)));
     QApplication::removeTranslator(&translation);
 }
@@ -320,12 +344,12 @@ void TestMainWindow::englishWhereThereIsNoOtherLanguage()
     if (loadTranslation(translation, QLocale(locale)))
         QApplication::installTranslator(&translation);
     MainWindow window;
-    QStringList texts{window.windowTitle()};
+    QStringList texts{ window.windowTitle() };
     for (const char *name : controlNames)
         texts << window.findChild<QWidget *>(name)->property("text").toString();
     texts << QCoreApplication::translate("GameControl", message);
-    QCOMPARE(texts, QStringList({"Tavrenel", "Score:", "", " ", "Go", "Clear Score", "Exit",
-                                 message}));
+    QCOMPARE(texts,
+             QStringList({ "Tavrenel", "Score:", "", " ", "Go", "Clear Score", "Exit", message }));
     QVERIFY(!window.isRightToLeft());
 }
 
@@ -339,8 +363,8 @@ void TestMainWindow::rightToLeftMirrorsThePlacesNotTheFocusOrder()
     for (const char *name : controlNames) {
         const QRect place = leftToRight.findChild<QWidget *>(name)->geometry();
         const QRect mirrored = rightToLeft.findChild<QWidget *>(name)->geometry();
-        QCOMPARE(mirrored, QRect(width - place.right() - 1, place.y(), place.width(),
-                                 place.height()));
+        QCOMPARE(mirrored,
+                 QRect(width - place.right() - 1, place.y(), place.width(), place.height()));
     }
     // "Go" on the right, "Exit" on the left; the labels read from the right.
     QVERIFY(rightToLeft.findChild<QWidget *>("cmdGo")->x()
@@ -350,12 +374,12 @@ void TestMainWindow::rightToLeftMirrorsThePlacesNotTheFocusOrder()
             & Qt::AlignRight);
 
     QStringList focusOrder;
-    for (QWidget *control = rightToLeft.findChild<QWidget *>("cmdExit");
-         focusOrder.size() < 3; control = control->nextInFocusChain()) {
+    for (QWidget *control = rightToLeft.findChild<QWidget *>("cmdExit"); focusOrder.size() < 3;
+         control = control->nextInFocusChain()) {
         if (control->focusPolicy() & Qt::TabFocus)
             focusOrder << control->objectName();
     }
-    QCOMPARE(focusOrder, QStringList({"cmdExit", "cmdGo", "cmdClear"}));
+    QCOMPARE(focusOrder, QStringList({ "cmdExit", "cmdGo", "cmdClear" }));
     QApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
 }
 

@@ -32,14 +32,16 @@ const int passesPerWait = 99999;
 // Where adding one in single precision no longer changes the score.
 const long long highestScore = 16777216;
 
-struct Event {
+struct Event
+{
     Button button;
     // Passes after the event before it; an event due while no wait runs
     // comes from the idle event loop at once.
     long long after;
 };
 
-struct Schedule {
+struct Schedule
+{
     int waitsLimit = 1;
     long long tickPeriod = 0;
     std::string scoreAtStart;
@@ -47,22 +49,27 @@ struct Schedule {
 };
 
 // What the suite's schedules played, to show how far they reach.
-struct Tally {
-    long long schedules = 0, waits = 0, clicksOnDisabledGo = 0, clicksAtTheLimit = 0,
-              clears = 0, exits = 0, ticks = 0;
+struct Tally
+{
+    long long schedules = 0, waits = 0, clicksOnDisabledGo = 0, clicksAtTheLimit = 0, clears = 0,
+              exits = 0, ticks = 0;
     size_t deepest = 0;
 } tally;
 
-struct PropertyFailed {
+struct PropertyFailed
+{
     std::string what;
 };
 
 const char *name(Button button)
 {
     switch (button) {
-    case Button::cmdGo: return "Go";
-    case Button::cmdClear: return "Clear";
-    case Button::cmdExit: return "Exit";
+    case Button::cmdGo:
+        return "Go";
+    case Button::cmdClear:
+        return "Clear";
+    case Button::cmdExit:
+        return "Exit";
     }
     return "?";
 }
@@ -70,9 +77,10 @@ const char *name(Button button)
 std::string describe(const Schedule &schedule)
 {
     std::string text = "waits limit " + std::to_string(schedule.waitsLimit) + ", "
-        + (schedule.tickPeriod ? "a tick every " + std::to_string(schedule.tickPeriod) + " passes"
-                               : std::string("no ticks"))
-        + ", score at start \"" + schedule.scoreAtStart + "\";";
+            + (schedule.tickPeriod
+                       ? "a tick every " + std::to_string(schedule.tickPeriod) + " passes"
+                       : std::string("no ticks"))
+            + ", score at start \"" + schedule.scoreAtStart + "\";";
     for (const Event &event : schedule.events)
         text += std::string(" ") + name(event.button) + " +" + std::to_string(event.after);
     return text;
@@ -86,24 +94,34 @@ Schedule generate(std::uint64_t seed)
     const auto below = [&random](std::uint64_t n) { return random() % n; };
     Schedule schedule;
     schedule.waitsLimit = 1 + below(5);
-    const long long periods[] = {0, 1, 7, 1000, 4999, 30000, 99999};
+    const long long periods[] = { 0, 1, 7, 1000, 4999, 30000, 99999 };
     schedule.tickPeriod = periods[below(std::size(periods))];
     schedule.scoreAtStart = below(8) == 0 ? "16777210" : "";
     const int count = 1 + below(14);
     for (int i = 0; i < count; ++i) {
         const auto roll = below(100);
         const Button button = roll < 60 ? Button::cmdGo
-            : roll < 97                 ? Button::cmdClear
+                : roll < 97             ? Button::cmdClear
                                         : Button::cmdExit;
         long long after = 0;
         switch (below(5)) {
-        case 0: after = 0; break;                                  // in the same pass
-        case 1: after = 1 + below(20); break;                      // in a burst
-        case 2: after = passesPerWait - 2 + below(4); break;       // where a wait runs out
-        case 3: after = 1 + below(passesPerWait); break;           // anywhere in a wait
-        case 4: after = 1 + below(4 * passesPerWait); break;       // further out, or idle
+        case 0:
+            after = 0;
+            break; // in the same pass
+        case 1:
+            after = 1 + below(20);
+            break; // in a burst
+        case 2:
+            after = passesPerWait - 2 + below(4);
+            break; // where a wait runs out
+        case 3:
+            after = 1 + below(passesPerWait);
+            break; // anywhere in a wait
+        case 4:
+            after = 1 + below(4 * passesPerWait);
+            break; // further out, or idle
         }
-        schedule.events.push_back({button, after});
+        schedule.events.push_back({ button, after });
     }
     return schedule;
 }
@@ -118,7 +136,10 @@ public:
     {
         onClick(Button::cmdGo, [this] { goClicked(); });
         onClick(Button::cmdClear, [this] { clearClicked(); });
-        onClick(Button::cmdExit, [this] { handling(Button::cmdExit); endProgram(); });
+        onClick(Button::cmdExit, [this] {
+            handling(Button::cmdExit);
+            endProgram();
+        });
         onTick([this] { ticked(); });
         tickEvery(schedule.tickPeriod);
         FakeToolkit::setCaption(Label::time, schedule.scoreAtStart);
@@ -176,8 +197,8 @@ private:
     void check(bool holds, const std::string &what)
     {
         if (!holds)
-            throw PropertyFailed{what + " (at pass " + std::to_string(passes()) + ": "
-                                 + shown() + ")"};
+            throw PropertyFailed{ what + " (at pass " + std::to_string(passes()) + ": " + shown()
+                                  + ")" };
     }
 
     void afterExitNothing() { check(!exited, "a handler ran after Exit"); }
@@ -225,8 +246,7 @@ private:
         } else {
             check(own == passesPerWait,
                   "a wait made " + std::to_string(own) + " passes of its own, not 99999");
-            check(caption(Label::lblStatus) == message && !isTimerOn()
-                      && !isEnabled(Button::cmdGo),
+            check(caption(Label::lblStatus) == message && !isTimerOn() && !isEnabled(Button::cmdGo),
                   "a wait ran out without the message, the timer off and Go disabled");
         }
         checkWindow();
@@ -240,7 +260,7 @@ private:
         scoreKeeping.cmdClear_Click();
         handler = outer;
         check(caption(Label::time).empty() && caption(Label::lblStatus).empty()
-                  && isEnabled(Button::cmdGo),
+                      && isEnabled(Button::cmdGo),
               "Clear Score left the score or the message, or Go disabled");
         check(isTimerOn() == timerWasOn, "Clear Score touched the timer");
         checkWindow();
@@ -266,8 +286,8 @@ private:
     {
         const std::string score = caption(Label::time);
         check(score.empty()
-                  || (score.find_first_not_of("0123456789") == std::string::npos
-                      && score[0] != '0'),
+                      || (score.find_first_not_of("0123456789") == std::string::npos
+                          && score[0] != '0'),
               "the score is not empty or a whole number of at least 1");
         const std::string status = caption(Label::lblStatus);
         const bool blank = status.empty() || status == " ";
@@ -315,7 +335,7 @@ Schedule shrink(Schedule failing)
                 ++i;
         }
         for (size_t i = 0; i < failing.events.size(); ++i) {
-            for (long long after : {0LL, failing.events[i].after / 2}) {
+            for (long long after : { 0LL, failing.events[i].after / 2 }) {
                 Schedule sooner = failing;
                 sooner.events[i].after = after;
                 if (after < failing.events[i].after && keptFailing(sooner)) {
@@ -372,20 +392,20 @@ void TestProperties::schedulesKeepEveryProperty()
         const Schedule shortest = shrink(schedule);
         QFAIL(qPrintable(QStringLiteral("seed %1: %2\n   schedule: %3\n   shortest failing: %4"
                                         "\n   which fails as: %5")
-                             .arg(seed)
-                             .arg(QString::fromStdString(*failed),
-                                  QString::fromStdString(describe(schedule)),
-                                  QString::fromStdString(describe(shortest)),
-                                  QString::fromStdString(*failure(shortest)))));
+                                 .arg(seed)
+                                 .arg(QString::fromStdString(*failed),
+                                      QString::fromStdString(describe(schedule)),
+                                      QString::fromStdString(describe(shortest)),
+                                      QString::fromStdString(*failure(shortest)))));
     }
 }
 
 void TestProperties::cleanupTestCase()
 {
     qInfo("%lld schedules: %lld waits, %zu deep at most; %lld clicks on a disabled Go, %lld at "
-          "the waits limit; %lld Clear Score, %lld Exit; %lld ticks", tally.schedules, tally.waits,
-          tally.deepest, tally.clicksOnDisabledGo, tally.clicksAtTheLimit, tally.clears,
-          tally.exits, tally.ticks);
+          "the waits limit; %lld Clear Score, %lld Exit; %lld ticks",
+          tally.schedules, tally.waits, tally.deepest, tally.clicksOnDisabledGo,
+          tally.clicksAtTheLimit, tally.clears, tally.exits, tally.ticks);
 }
 
 int main(int argc, char *argv[])

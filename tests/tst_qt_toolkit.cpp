@@ -15,16 +15,17 @@
 
 namespace {
 
-struct Controls {
+struct Controls
+{
     QWidget window;
-    QLabel Label1{&window};
-    QLabel time{&window};
-    QLabel lblStatus{&window};
-    QPushButton cmdGo{&window};
-    QPushButton cmdClear{&window};
-    QPushButton cmdExit{&window};
+    QLabel Label1{ &window };
+    QLabel time{ &window };
+    QLabel lblStatus{ &window };
+    QPushButton cmdGo{ &window };
+    QPushButton cmdClear{ &window };
+    QPushButton cmdExit{ &window };
     QTimer Timer1;
-    QtToolkit toolkit{{&Label1, &time, &lblStatus, &cmdGo, &cmdClear, &cmdExit, &Timer1}};
+    QtToolkit toolkit{ { &Label1, &time, &lblStatus, &cmdGo, &cmdClear, &cmdExit, &Timer1 } };
 
     Controls()
     {
@@ -78,11 +79,17 @@ void TestQtToolkit::theMessageIsDescribedByTheScore_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("score");
     QTest::addColumn<QString>("description");
-    QTest::newRow("where the blank was") << " " << message << "3" << "Score: 3.";
-    QTest::newRow("after Clear Score") << "" << message << "12" << "Score: 12.";
-    QTest::newRow("with no score shown") << "" << message << "" << "";
-    QTest::newRow("again, as it was") << message << message << "12" << "Score: 3.";
-    QTest::newRow("Clear Score") << message << "" << "" << "";
+    QTest::newRow("where the blank was") << " " << message << "3"
+                                         << "Score: 3.";
+    QTest::newRow("after Clear Score") << "" << message << "12"
+                                       << "Score: 12.";
+    QTest::newRow("with no score shown") << "" << message << ""
+                                         << "";
+    QTest::newRow("again, as it was") << message << message << "12"
+                                      << "Score: 3.";
+    QTest::newRow("Clear Score") << message << ""
+                                 << ""
+                                 << "";
 }
 
 void TestQtToolkit::theMessageIsDescribedByTheScore()
@@ -125,7 +132,7 @@ void TestQtToolkit::theWindowReadsAsAFrameAndTheMessageAsANotification()
     auto *lblStatus = window.findChild<QLabel *>("lblStatus");
     QAccessibleInterface *status = QAccessible::queryAccessibleInterface(lblStatus);
     QCOMPARE(status->role(), QAccessible::Notification);
-    for (const QString text : {" ", "", "You didn't click fast enough!"}) {
+    for (const QString text : { " ", "", "You didn't click fast enough!" }) {
         lblStatus->setText(text);
         QCOMPARE(status->text(QAccessible::Name), text);
     }
@@ -163,7 +170,8 @@ void TestQtToolkit::turningOnARunningTimerKeepsItsSchedule()
         controls.toolkit.setTimerOn(Toolkit::Timer::Timer1, true);
         QVERIFY2(controls.Timer1.remainingTime() <= due,
                  qPrintable(QString("the next tick moved from %1 ms to %2 ms away")
-                                .arg(due).arg(controls.Timer1.remainingTime())));
+                                    .arg(due)
+                                    .arg(controls.Timer1.remainingTime())));
     }
     QVERIFY(ticks.count() > 0);
 
@@ -192,7 +200,7 @@ void TestQtToolkit::aClickDuringAWaitRunsNestedInsideIt()
 
     postClick(cmdGo);
     QVERIFY(QTest::qWaitFor([&] { return steps.count() == 4; }));
-    QCOMPARE(steps, QStringList({"pressed", "pressed", "done", "done"}));
+    QCOMPARE(steps, QStringList({ "pressed", "pressed", "done", "done" }));
     QCOMPARE(lblStatus->text(), "You didn't click fast enough!");
     QVERIFY(!cmdGo->isEnabled());
 }

@@ -15,16 +15,17 @@ const QString message = QStringLiteral("You didn't click fast enough!");
 QString shown(const QString &time, const QString &status, bool goEnabled, bool timerOn)
 {
     return QStringLiteral("time \"%1\" | lblStatus \"%2\" | cmdGo %3 | Timer1 %4")
-        .arg(time, status, goEnabled ? "enabled" : "disabled", timerOn ? "on" : "off");
+            .arg(time, status, goEnabled ? "enabled" : "disabled", timerOn ? "on" : "off");
 }
 
 const QString ready = shown("", "", true, false);
 
 // The window's handlers on the fake, with a tick every 1000 passes.
-struct Window {
+struct Window
+{
     FakeToolkit toolkit;
-    GameControl gameControl{toolkit};
-    ScoreKeeping scoreKeeping{toolkit};
+    GameControl gameControl{ toolkit };
+    ScoreKeeping scoreKeeping{ toolkit };
     QStringList seen;
 
     Window()
@@ -38,7 +39,8 @@ struct Window {
     void look() { seen << QString::fromStdString(toolkit.shown()); }
     void lookInPass(int pass, int wait = FakeToolkit::innermost)
     {
-        toolkit.runInPass(pass, [this] { look(); }, wait);
+        toolkit.runInPass(
+                pass, [this] { look(); }, wait);
     }
 };
 
@@ -62,14 +64,22 @@ void TestScoreKeeping::aTickAddsOne_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("empty") << "" << "1";
-    QTest::newRow("not a number") << "abc" << "1";
-    QTest::newRow("one") << "1" << "2";
-    QTest::newRow("a new digit") << "9" << "10";
-    QTest::newRow("ten million") << "9999999" << "10000000";
-    QTest::newRow("past ten million") << "10000000" << "10000001";
-    QTest::newRow("two to the 24th") << "16777215" << "16777216";
-    QTest::newRow("where a float stops counting") << "16777216" << "16777216";
+    QTest::newRow("empty") << ""
+                           << "1";
+    QTest::newRow("not a number") << "abc"
+                                  << "1";
+    QTest::newRow("one") << "1"
+                         << "2";
+    QTest::newRow("a new digit") << "9"
+                                 << "10";
+    QTest::newRow("ten million") << "9999999"
+                                 << "10000000";
+    QTest::newRow("past ten million") << "10000000"
+                                      << "10000001";
+    QTest::newRow("two to the 24th") << "16777215"
+                                     << "16777216";
+    QTest::newRow("where a float stops counting") << "16777216"
+                                                  << "16777216";
 }
 
 void TestScoreKeeping::aTickAddsOne()
@@ -102,8 +112,9 @@ void TestScoreKeeping::clearWithNoGameRunningMakesReady()
     window.look();
 
     // 99 ticks fit into one wait of 99,999 passes.
-    const QStringList expected = afterAGame ? QStringList{shown("99", message, false, false), ready}
-                                            : QStringList{ready};
+    const QStringList expected = afterAGame
+            ? QStringList{ shown("99", message, false, false), ready }
+            : QStringList{ ready };
     QCOMPARE(window.seen, expected);
 }
 
@@ -118,13 +129,14 @@ void TestScoreKeeping::clearDuringAGameRestartsTheCount()
     window.look();
 
     QVERIFY(window.toolkit.scriptDone());
-    QCOMPARE(window.seen, QStringList({
-        shown("5", " ", true, true),
-        shown("", "", true, true),
-        shown("1", "", true, true),
-        // The ticks at passes 6000 to 99000.
-        shown("94", message, false, false),
-    }));
+    QCOMPARE(window.seen,
+             QStringList({
+                     shown("5", " ", true, true),
+                     shown("", "", true, true),
+                     shown("1", "", true, true),
+                     // The ticks at passes 6000 to 99000.
+                     shown("94", message, false, false),
+             }));
 }
 
 void TestScoreKeeping::clearWhileEnclosingWaitsFinish()
@@ -142,14 +154,15 @@ void TestScoreKeeping::clearWhileEnclosingWaitsFinish()
     window.look();
 
     QVERIFY(window.toolkit.scriptDone());
-    QCOMPARE(window.seen, QStringList({
-        shown("100", message, false, false),
-        ready,
-        // The first wait runs out: the message is back and "Go" disabled.
-        shown("", message, false, false),
-        // No wait is pending any more: ready for good.
-        ready,
-    }));
+    QCOMPARE(window.seen,
+             QStringList({
+                     shown("100", message, false, false),
+                     ready,
+                     // The first wait runs out: the message is back and "Go" disabled.
+                     shown("", message, false, false),
+                     // No wait is pending any more: ready for good.
+                     ready,
+             }));
 }
 
 void TestScoreKeeping::goWhileEnclosingWaitsFinishStartsANestedGame()
@@ -165,10 +178,11 @@ void TestScoreKeeping::goWhileEnclosingWaitsFinishStartsANestedGame()
     QVERIFY(window.toolkit.scriptDone());
     // The new game lasts one full wait, 99 ticks, nested in the first wait,
     // which afterwards ends once more without touching the score.
-    QCOMPARE(window.seen, QStringList({
-        shown("99", message, false, false),
-        shown("99", message, false, false),
-    }));
+    QCOMPARE(window.seen,
+             QStringList({
+                     shown("99", message, false, false),
+                     shown("99", message, false, false),
+             }));
     QCOMPARE(window.toolkit.passes(), 3 * 99999);
 }
 

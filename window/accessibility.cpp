@@ -37,10 +37,9 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new NamedAccessible(static_cast<QWidget *>(object), QAccessible::Window,
                                    [](const QWidget *window) { return window->windowTitle(); });
     if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String("lblStatus"))
-        return new NamedAccessible(static_cast<QLabel *>(object), QAccessible::Notification,
-                                   [](const QWidget *label) {
-                                       return static_cast<const QLabel *>(label)->text();
-                                   });
+        return new NamedAccessible(
+                static_cast<QLabel *>(object), QAccessible::Notification,
+                [](const QWidget *label) { return static_cast<const QLabel *>(label)->text(); });
     return nullptr;
 }
 

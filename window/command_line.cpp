@@ -16,18 +16,20 @@ struct OwnOptions
     OwnOptions()
     {
         parser.setApplicationDescription(
-            "Keep clicking \"Go\" for as long as you can: every click buys a fresh grace period.\n"
-            "Qt's own options, such as -platform and -style, are taken as well.");
+                "Keep clicking \"Go\" for as long as you can: every click buys a fresh "
+                "grace period.\nQt's own options, such as -platform and -style, are taken as "
+                "well.");
         // Qt's options start with one dash and are whole words: -platform, not -p -l ...
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        // Not addHelpOption(): its --help-all lists Qt's options, which need an application to list.
+        // Not addHelpOption(): its --help-all lists Qt's options, which only an
+        // application can list.
         parser.addOption(help);
         parser.addOption(version);
     }
 
     QCommandLineParser parser;
-    const QCommandLineOption help{{"h", "help"}, "Displays this help."};
-    const QCommandLineOption version{{"v", "version"}, "Displays version information."};
+    const QCommandLineOption help{ { "h", "help" }, "Displays this help." };
+    const QCommandLineOption version{ { "v", "version" }, "Displays version information." };
 };
 
 // The value of Qt's option "-name value" (or "--name value") on the command
@@ -123,19 +125,23 @@ std::optional<int> refuseMissingVisual(int argc, char *argv[])
     bool number = false;
     const uint id = visual.toUInt(&number, 0);
     if (!number) {
-        std::fprintf(stderr, "tavrenel: -visual takes the number of an X visual, such as 0x21, "
-                     "not '%s'.\n", visual.constData());
+        std::fprintf(stderr,
+                     "tavrenel: -visual takes the number of an X visual, such as 0x21, "
+                     "not '%s'.\n",
+                     visual.constData());
         return EXIT_FAILURE;
     }
     const QByteArray display = qtSetting(argc, argv, "display", "DISPLAY");
-    xcb_connection_t *connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(),
-                                               nullptr);
+    xcb_connection_t *connection =
+            xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
     // A display that cannot be opened is left to Qt, which says so, or opens Wayland's.
     const bool lacking = !xcb_connection_has_error(connection) && !everyScreenHas(connection, id);
     xcb_disconnect(connection);
     if (!lacking)
         return std::nullopt;
-    std::fprintf(stderr, "tavrenel: the X display \"%s\" has no visual %s; -visual takes one of "
-                 "the display's, as xdpyinfo lists them.\n", display.constData(), visual.constData());
+    std::fprintf(stderr,
+                 "tavrenel: the X display \"%s\" has no visual %s; -visual takes one of "
+                 "the display's, as xdpyinfo lists them.\n",
+                 display.constData(), visual.constData());
     return EXIT_FAILURE;
 }

@@ -32,14 +32,15 @@ double luminance(const QColor &colour)
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-        + 0.0722 * linear(colour.blueF());
+            + 0.0722 * linear(colour.blueF());
 }
 
 // KDE writes a colour as "red,green,blue".
 QColor kdeColour(const QString &text)
 {
     const QStringList parts = text.split(',');
-    return parts.size() < 3 ? QColor() : QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+    return parts.size() < 3 ? QColor()
+                            : QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
 }
 
 // GNOME's text scaling factor, within what its own settings offer; a value
@@ -68,10 +69,10 @@ DesktopLook::DesktopLook()
     // From whichever process serves the portal, now or later: watching its
     // name would cost a call to the bus that start-up would wait for.
     bus.connect(QString(), portalPath, settings, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString,QString,QDBusVariant)));
-    QDBusMessage readAll = QDBusMessage::createMethodCall(portal, portalPath, settings,
-                                                          QStringLiteral("ReadAll"));
-    readAll << QStringList{appearance, gnomeAccessibility, kdeWindowColours};
+                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    QDBusMessage readAll =
+            QDBusMessage::createMethodCall(portal, portalPath, settings, QStringLiteral("ReadAll"));
+    readAll << QStringList{ appearance, gnomeAccessibility, kdeWindowColours };
     // A portal that does not answer leaves the usual look.
     bus.callWithCallback(readAll, this, SLOT(settingsRead(QDBusMessage)));
     // On X11 the desktop tells Qt the text size itself, as Xft.dpi. One
@@ -142,8 +143,7 @@ void DesktopLook::take(const QString &group, const QString &key, const QVariant 
         portalHighContrast = value.toUInt() == 1;
     else if (group == gnomeAccessibility && key == QLatin1String("high-contrast"))
         gnomeHighContrast = value.toBool();
-    else if (group == gnomeInterface && key == QLatin1String("text-scaling-factor")
-             && onWayland())
+    else if (group == gnomeInterface && key == QLatin1String("text-scaling-factor") && onWayland())
         look.textScale = textScale(value);
     else if (group == kdeWindowColours && key == QLatin1String("ForegroundNormal"))
         kdeForeground = kdeColour(value.toString());

@@ -34,7 +34,7 @@ void offerFixedFrame(QWidget &window)
         return;
     const char name[] = "_MOTIF_WM_HINTS";
     xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr);
+            connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr);
     if (!atom)
         return;
     const std::uint32_t hints[] = {
@@ -45,7 +45,7 @@ void offerFixedFrame(QWidget &window)
         0, // status
     };
     // Before the window is mapped, where the window manager reads it.
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()),
-                        atom->atom, atom->atom, 32, std::size(hints), hints);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom->atom,
+                        atom->atom, 32, std::size(hints), hints);
     std::free(atom);
 }

@@ -11,13 +11,13 @@
 #include <ucontext.h>
 
 #ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/common_interface_defs.h>
+#  include <sanitizer/common_interface_defs.h>
 #endif
 #if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
+#  include <valgrind/valgrind.h>
 #else
-#define VALGRIND_STACK_REGISTER(start, end) 0
-#define VALGRIND_STACK_DEREGISTER(id) (void)(id)
+#  define VALGRIND_STACK_REGISTER(start, end) 0
+#  define VALGRIND_STACK_DEREGISTER(id) (void)(id)
 #endif
 
 namespace {
@@ -57,12 +57,14 @@ void finishSwitch(void *fakeStack, const void **bottom, std::size_t *size)
 #endif
 }
 
-struct Unmap {
+struct Unmap
+{
     std::size_t length;
     void operator()(void *area) const { munmap(area, length); }
 };
 
-struct Switch {
+struct Switch
+{
     ucontext_t caller;
     ucontext_t game;
     const std::function<int()> *body;
@@ -98,7 +100,7 @@ int GameStack::run(const std::function<int()> &body, std::size_t size)
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (area == MAP_FAILED)
         fail("cannot reserve the game's stack");
-    const std::unique_ptr<void, Unmap> mapping(area, Unmap{guardSize + size});
+    const std::unique_ptr<void, Unmap> mapping(area, Unmap{ guardSize + size });
     char *const bottom = static_cast<char *>(area) + guardSize;
     if (mprotect(bottom, size, PROT_READ | PROT_WRITE) != 0)
         fail("cannot make the game's stack writable");

@@ -15,11 +15,10 @@ QtMessageHandler toolkitHandler;
 bool saysTheDisplayIsLost(const QString &text)
 {
     return text.startsWith(QLatin1String("The X11 connection broke"))
-        || text.startsWith(QLatin1String("The Wayland connection broke"));
+            || text.startsWith(QLatin1String("The Wayland connection broke"));
 }
 
-void endAtLostDisplayMessage(QtMsgType type, const QMessageLogContext &context,
-                             const QString &text)
+void endAtLostDisplayMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (!saysTheDisplayIsLost(text)) {
         toolkitHandler(type, context, text);

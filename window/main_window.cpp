@@ -19,16 +19,14 @@ constexpr int fontPoints = 8;
 // The window and each control's place, drawn in twips: at 96 dpi and the
 // usual text size a logical pixel is 15 twips.
 constexpr QRect windowTwips(0, 0, 4830, 3195);
-constexpr struct {
+constexpr struct
+{
     const char *name;
     QRect twips;
 } places[] = {
-    {"Label1", QRect(600, 120, 495, 255)},
-    {"time", QRect(1200, 120, 855, 255)},
-    {"lblStatus", QRect(1800, 1320, 1215, 495)},
-    {"cmdGo", QRect(240, 2280, 1215, 495)},
-    {"cmdClear", QRect(1800, 2280, 1215, 495)},
-    {"cmdExit", QRect(3360, 2280, 1215, 495)},
+    { "Label1", QRect(600, 120, 495, 255) },       { "time", QRect(1200, 120, 855, 255) },
+    { "lblStatus", QRect(1800, 1320, 1215, 495) }, { "cmdGo", QRect(240, 2280, 1215, 495) },
+    { "cmdClear", QRect(1800, 2280, 1215, 495) },  { "cmdExit", QRect(3360, 2280, 1215, 495) },
 };
 
 // A place in logical pixels, at `scale` times the usual text size: its edges
@@ -54,20 +52,21 @@ void setUpLabel(QLabel *label, const char *name)
 // or where that stands taller than a box, one of Noto's UI fonts, which are
 // made for boxes of a fixed height. Noto Naskh Arabic UI draws Urdu's letters
 // too, which DejaVu Sans lacks.
-const struct {
+const struct
+{
     QChar::Script script;
     const char *family;
 } scriptFonts[] = {
-    {QChar::Script_Arabic, "Noto Naskh Arabic UI"},
-    {QChar::Script_Bengali, "Lohit Bengali"},
-    {QChar::Script_Devanagari, "Lohit Devanagari"},
-    {QChar::Script_Gujarati, "Lohit Gujarati"},
-    {QChar::Script_Gurmukhi, "Noto Sans Gurmukhi UI"},
-    {QChar::Script_Kannada, "Noto Sans Kannada UI"},
-    {QChar::Script_Malayalam, "Lohit Malayalam"},
-    {QChar::Script_Tamil, "Noto Sans Tamil UI"},
-    {QChar::Script_Telugu, "Noto Sans Telugu UI"},
-    {QChar::Script_Thai, "Noto Sans Thai UI"},
+    { QChar::Script_Arabic, "Noto Naskh Arabic UI" },
+    { QChar::Script_Bengali, "Lohit Bengali" },
+    { QChar::Script_Devanagari, "Lohit Devanagari" },
+    { QChar::Script_Gujarati, "Lohit Gujarati" },
+    { QChar::Script_Gurmukhi, "Noto Sans Gurmukhi UI" },
+    { QChar::Script_Kannada, "Noto Sans Kannada UI" },
+    { QChar::Script_Malayalam, "Lohit Malayalam" },
+    { QChar::Script_Tamil, "Noto Sans Tamil UI" },
+    { QChar::Script_Telugu, "Noto Sans Telugu UI" },
+    { QChar::Script_Thai, "Noto Sans Thai UI" },
 };
 
 // The window's font for the texts it shows: a language costs the fonts it
@@ -78,7 +77,7 @@ const struct {
 // that Qt asks Fontconfig for.
 QFont windowFont(const QStringList &texts)
 {
-    QStringList families{"Liberation Sans"};
+    QStringList families{ "Liberation Sans" };
     for (const QString &text : texts) {
         for (const QChar letter : text) {
             for (const auto &[script, family] : scriptFonts) {
@@ -97,16 +96,17 @@ QFont windowFont(const QStringList &texts)
 // and at 4.5:1 or more when disabled; in dark, at 10:1 and 4.5:1.
 QPalette paletteFor(const Look &look)
 {
-    struct Colours {
+    struct Colours
+    {
         QRgb window, button, text, disabledText, highlight, highlightedText;
     };
     const Colours colours = !look.highContrast
-        ? Colours{0x2a2a2a, 0x333333, 0xffffff, 0xb8b8b8, 0x4a90d9, 0xffffff}
-        : look.dark ? Colours{0x000000, 0x000000, 0xffffff, 0xa3a3a3, 0xffd700, 0x000000}
-                    : Colours{0xffffff, 0xffffff, 0x000000, 0x5c5c5c, 0x0033cc, 0xffffff};
-    QPalette palette{QColor(colours.button), QColor(colours.window)};
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText,
-                                           QPalette::Text, QPalette::PlaceholderText}) {
+            ? Colours{ 0x2a2a2a, 0x333333, 0xffffff, 0xb8b8b8, 0x4a90d9, 0xffffff }
+            : look.dark ? Colours{ 0x000000, 0x000000, 0xffffff, 0xa3a3a3, 0xffd700, 0x000000 }
+                        : Colours{ 0xffffff, 0xffffff, 0x000000, 0x5c5c5c, 0x0033cc, 0xffffff };
+    QPalette palette{ QColor(colours.button), QColor(colours.window) };
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::ButtonText,
+                                            QPalette::Text, QPalette::PlaceholderText }) {
         palette.setColor(role, colours.text);
         palette.setColor(QPalette::Disabled, role, colours.disabledText);
     }
@@ -120,16 +120,16 @@ QPalette paletteFor(const Look &look)
 
 MainWindow::MainWindow()
     //: The label before the score. Its box is 33 pixels wide, for one line.
-    : controls{.Label1 = new QLabel(tr("Score:"), this),
-               .time = new QLabel(this),
-               .lblStatus = new QLabel(this),
-               //: Starts a game, and keeps it going. Buttons leave 69 pixels for one line.
-               .cmdGo = new QPushButton(tr("Go"), this),
-               //: Empties the score and the message, for the next game.
-               .cmdClear = new QPushButton(tr("Clear Score"), this),
-               //: Ends the program.
-               .cmdExit = new QPushButton(tr("Exit"), this),
-               .Timer1 = new QTimer(this)},
+    : controls{ .Label1 = new QLabel(tr("Score:"), this),
+                .time = new QLabel(this),
+                .lblStatus = new QLabel(this),
+                //: Starts a game, and keeps it going. Buttons leave 69 pixels for one line.
+                .cmdGo = new QPushButton(tr("Go"), this),
+                //: Empties the score and the message, for the next game.
+                .cmdClear = new QPushButton(tr("Clear Score"), this),
+                //: Ends the program.
+                .cmdExit = new QPushButton(tr("Exit"), this),
+                .Timer1 = new QTimer(this) },
       toolkit(controls),
       gameControl(toolkit),
       scoreKeeping(toolkit)
@@ -137,8 +137,8 @@ MainWindow::MainWindow()
     setObjectName("frmMain");
     //: The game's name: it stays "Tavrenel" in every language.
     setWindowTitle(tr("Tavrenel"));
-    setFont(windowFont({controls.Label1->text(), controls.cmdGo->text(),
-                        controls.cmdClear->text(), controls.cmdExit->text()}));
+    setFont(windowFont({ controls.Label1->text(), controls.cmdGo->text(), controls.cmdClear->text(),
+                         controls.cmdExit->text() }));
     setUpLabel(controls.Label1, "Label1");
     setUpLabel(controls.time, "time");
     setUpLabel(controls.lblStatus, "lblStatus");
@@ -161,7 +161,8 @@ MainWindow::MainWindow()
 
     connect(controls.cmdGo, &QPushButton::clicked, this, [this] { gameControl.cmdGo_Click(); });
     connect(controls.Timer1, &QTimer::timeout, this, [this] { scoreKeeping.Timer1_Tick(); });
-    connect(controls.cmdClear, &QPushButton::clicked, this, [this] { scoreKeeping.cmdClear_Click(); });
+    connect(controls.cmdClear, &QPushButton::clicked, this,
+            [this] { scoreKeeping.cmdClear_Click(); });
     connect(controls.cmdExit, &QPushButton::clicked, this, &MainWindow::cmdExit_Click);
 
     offerFixedFrame(*this);
@@ -176,7 +177,7 @@ void MainWindow::setLook(const Look &look)
         contrastStyle = new ContrastStyle;
         contrastStyle->setParent(this);
     }
-    for (QPushButton *button : {controls.cmdGo, controls.cmdClear, controls.cmdExit})
+    for (QPushButton *button : { controls.cmdGo, controls.cmdClear, controls.cmdExit })
         button->setStyle(look.highContrast ? contrastStyle : nullptr);
     QFont scaled = font();
     scaled.setPointSizeF(fontPoints * look.textScale);
@@ -191,7 +192,7 @@ void MainWindow::placeControls(double scale)
     // language a control's place is mirrored across the window here.
     for (const auto &[name, twips] : places) {
         findChild<QWidget *>(name)->setGeometry(
-            QStyle::visualRect(layoutDirection(), rect(), fromTwips(twips, scale)));
+                QStyle::visualRect(layoutDirection(), rect(), fromTwips(twips, scale)));
     }
 }
 

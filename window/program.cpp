@@ -26,7 +26,8 @@ int runProgram(int argc, char *argv[])
     const QByteArray displays = namedDisplays(argc, argv);
     if (displays.isEmpty()) {
         std::fputs("tavrenel: the game needs a graphical display, and neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set.\n", stderr);
+                   "WAYLAND_DISPLAY is set.\n",
+                   stderr);
         return EXIT_FAILURE;
     }
     if (const std::optional<int> refused = refuseMissingVisual(argc, argv))
@@ -58,9 +59,10 @@ int runProgram(int argc, char *argv[])
             QObject::connect(&desktopLook, &DesktopLook::changed, &window, &MainWindow::setLook);
             // The icon loads Qt's SVG plugin, and on X11 is drawn at several
             // sizes for the window manager: once the first frame has been shown.
-            QObject::connect(&window, &MainWindow::painted, &window,
-                             [] { QApplication::setWindowIcon(QIcon(":/" TAVRENEL_ID ".svg")); },
-                             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            QObject::connect(
+                    &window, &MainWindow::painted, &window,
+                    [] { QApplication::setWindowIcon(QIcon(":/" TAVRENEL_ID ".svg")); },
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             window.show();
             return app->exec();
         });

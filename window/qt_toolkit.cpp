@@ -31,10 +31,7 @@ QString inPlayersLanguage(const QString &text)
 
 } // namespace
 
-QtToolkit::QtToolkit(const Controls &controls)
-    : controls(controls)
-{
-}
+QtToolkit::QtToolkit(const Controls &controls) : controls(controls) { }
 
 std::string QtToolkit::caption(Label which) const
 {
@@ -93,9 +90,12 @@ void QtToolkit::endProgram()
 QLabel *QtToolkit::label(Label which) const
 {
     switch (which) {
-    case Label::Label1: return controls.Label1;
-    case Label::time: return controls.time;
-    case Label::lblStatus: return controls.lblStatus;
+    case Label::Label1:
+        return controls.Label1;
+    case Label::time:
+        return controls.time;
+    case Label::lblStatus:
+        return controls.lblStatus;
     }
     return nullptr;
 }
@@ -103,9 +103,12 @@ QLabel *QtToolkit::label(Label which) const
 QPushButton *QtToolkit::button(Button which) const
 {
     switch (which) {
-    case Button::cmdGo: return controls.cmdGo;
-    case Button::cmdClear: return controls.cmdClear;
-    case Button::cmdExit: return controls.cmdExit;
+    case Button::cmdGo:
+        return controls.cmdGo;
+    case Button::cmdClear:
+        return controls.cmdClear;
+    case Button::cmdExit:
+        return controls.cmdExit;
     }
     return nullptr;
 }

@@ -17,7 +17,8 @@ class QtToolkit : public Toolkit
     Q_DECLARE_TR_FUNCTIONS(QtToolkit)
 
 public:
-    struct Controls {
+    struct Controls
+    {
         QLabel *Label1;
         QLabel *time;
         QLabel *lblStatus;

@@ -14,13 +14,14 @@ namespace {
 
 // Qt asks every translation this, and lays its windows out right to left
 // where the answer is "RTL"; marked here so that every translation has it.
-const struct {
+const struct
+{
     const char *source;
     const char *comment;
 } layoutDirection = QT_TRANSLATE_NOOP3(
-    "QGuiApplication", "QT_LAYOUT_DIRECTION",
-    "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' in "
-    "right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.");
+        "QGuiApplication", "QT_LAYOUT_DIRECTION",
+        "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' in "
+        "right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.");
 
 // Where the translations may be, in order: the player's own data folder,
 // so that a mended one shows at once; beside the program, where the build
@@ -31,12 +32,12 @@ QStringList translationFolders()
 {
     const QString subfolder = QStringLiteral("/tavrenel/translations");
     const QString program = QCoreApplication::applicationDirPath();
-    QStringList folders{
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + subfolder,
-        program + "/share" + subfolder,
-        QDir::cleanPath(program + "/" TAVRENEL_DATA_FROM_PROGRAM + subfolder)};
-    for (const QString &folder : QStandardPaths::standardLocations(
-             QStandardPaths::GenericDataLocation))
+    QStringList folders{ QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                 + subfolder,
+                         program + "/share" + subfolder,
+                         QDir::cleanPath(program + "/" TAVRENEL_DATA_FROM_PROGRAM + subfolder) };
+    for (const QString &folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         folders << folder + subfolder;
     folders.removeDuplicates();
     return folders;
@@ -78,8 +79,10 @@ bool loadTranslation(QTranslator &translator, const QLocale &locale)
             if (translator.load(path) && holds(translator))
                 return true;
             if (!std::exchange(told, true))
-                std::fprintf(stderr, "tavrenel: the translation %s cannot be read; "
-                             "the game passes it by.\n", qPrintable(QDir::toNativeSeparators(path)));
+                std::fprintf(stderr,
+                             "tavrenel: the translation %s cannot be read; "
+                             "the game passes it by.\n",
+                             qPrintable(QDir::toNativeSeparators(path)));
         }
     }
     return false;
