@@ -143,7 +143,7 @@ class DebianPackage(unittest.TestCase):
             "usr/share/doc/tavrenel/changelog.Debian.gz",
             "usr/share/lintian/overrides/tavrenel",
             *(f"usr/share/tavrenel/translations/tavrenel_{language}.qm"
-              for language in [*languages(), "en"]),
+              for language in languages()),
         })
         self.assertTrue(os.access(self.path("usr/games/tavrenel"), os.X_OK))
 

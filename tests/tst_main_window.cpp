@@ -3,6 +3,7 @@
 // in either direction, on the offscreen platform. Run at scale 1 and at
 // scale 2 (QT_SCALE_FACTOR).
 #include "main_window.h"
+#include "qm_translation.h"
 #include "translation.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QTimerEvent>
-#include <QTranslator>
 
 #include <cmath>
 
@@ -197,7 +197,7 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
 {
     QFETCH(QString, language);
     QFETCH(double, textScale);
-    QTranslator translation;
+    QmTranslation translation;
     QVERIFY(loadTranslation(translation, QLocale(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
@@ -282,7 +282,7 @@ void TestMainWindow::complexScriptsAreShaped()
 {
     QFETCH(QString, language);
     QFETCH(QString, word);
-    QTranslator translation;
+    QmTranslation translation;
     QVERIFY(loadTranslation(translation, QLocale(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
@@ -300,7 +300,7 @@ void TestMainWindow::complexScriptsAreShaped()
 // of its words, where Qt finds them with libthai.
 void TestMainWindow::thaiBreaksBetweenWords()
 {
-    QTranslator translation;
+    QmTranslation translation;
     QVERIFY(loadTranslation(translation, QLocale("th")));
     QApplication::installTranslator(&translation);
     MainWindow window;
@@ -340,7 +340,7 @@ void TestMainWindow::englishWhereThereIsNoOtherLanguage_data()
 void TestMainWindow::englishWhereThereIsNoOtherLanguage()
 {
     QFETCH(QString, locale);
-    QTranslator translation;
+    QmTranslation translation;
     if (loadTranslation(translation, QLocale(locale)))
         QApplication::installTranslator(&translation);
     MainWindow window;

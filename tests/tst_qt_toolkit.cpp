@@ -2,6 +2,7 @@
 #include "accessibility.h"
 #include "main_window.h"
 #include "posted_click.h"
+#include "qm_translation.h"
 #include "qt_toolkit.h"
 #include "translation.h"
 
@@ -11,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 
@@ -108,7 +108,7 @@ void TestQtToolkit::theMessageIsDescribedByTheScore()
 
 void TestQtToolkit::theRulesWordsShowInThePlayersLanguageAndReadBackAsWritten()
 {
-    QTranslator german;
+    QmTranslation german;
     QVERIFY(loadTranslation(german, QLocale("de_DE")));
     QApplication::installTranslator(&german);
     Controls controls;

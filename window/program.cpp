@@ -6,13 +6,13 @@
 #include "game_stack.h"
 #include "lost_display.h"
 #include "main_window.h"
+#include "qm_translation.h"
 #include "startup_messages.h"
 #include "translation.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,7 @@ int runProgram(int argc, char *argv[])
             const DesktopLook desktopLook;
             // Before the window is made: its texts, and in a right-to-left
             // language its layout, come from the translation.
-            QTranslator translation;
+            QmTranslation translation;
             if (loadTranslation(translation, QLocale()))
                 QApplication::installTranslator(&translation);
             Accessibility::install();

@@ -1,27 +1,21 @@
 #include "translation.h"
 
+#include "qm_translation.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QTranslator>
 
 #include <cstdio>
 #include <utility>
 
 namespace {
 
-// Qt asks every translation this, and lays its windows out right to left
-// where the answer is "RTL"; marked here so that every translation has it.
-const struct
-{
-    const char *source;
-    const char *comment;
-} layoutDirection = QT_TRANSLATE_NOOP3(
-        "QGuiApplication", "QT_LAYOUT_DIRECTION",
-        "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' in "
-        "right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.");
+// Far more than any translation of the game's few texts takes.
+constexpr qint64 largestFile = 1 << 20;
 
 // Where the translations may be, in order: the player's own data folder,
 // so that a mended one shows at once; beside the program, where the build
@@ -43,45 +37,60 @@ QStringList translationFolders()
     return folders;
 }
 
-// The files a translation for the locale's languages may be in, in the
-// order Qt looks for them: each language, then each shorter form of it.
-QStringList fileNames(const QLocale &locale)
+// The languages a translation is looked for, in the order Qt looks: each of
+// the locale's, then each shorter form of it.
+QStringList languages(const QLocale &locale)
 {
     QStringList names;
     for (QString language : locale.uiLanguages()) {
         language.replace('-', '_');
         for (qsizetype end = language.size(); end > 0; end = language.lastIndexOf('_', end - 1))
-            names << "tavrenel_" + language.left(end) + ".qm";
+            names << language.left(end);
     }
     names.removeDuplicates();
     return names;
 }
 
-// A file cut short may load and translate nothing: a translation holds where
-// it answers the question Qt asks every one.
-bool holds(const QTranslator &translator)
+// Every translation file in the folders, by name, each in the order of the
+// folders: each folder is read once, however many languages are asked for.
+QHash<QString, QStringList> translationFiles(const QStringList &folders)
 {
-    const QString direction = translator.translate("QGuiApplication", layoutDirection.source,
-                                                   layoutDirection.comment);
-    return direction == "LTR" || direction == "RTL";
+    QHash<QString, QStringList> files;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &name :
+             dir.entryList({ QStringLiteral("tavrenel_*.qm") },
+                           QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            files[name] << dir.filePath(name);
+    }
+    return files;
+}
+
+bool read(QmTranslation &translation, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray qm = file.read(largestFile + 1);
+    return qm.size() <= largestFile && translation.read(qm) && translation.translatesEveryText();
 }
 
 } // namespace
 
-bool loadTranslation(QTranslator &translator, const QLocale &locale)
+bool loadTranslation(QmTranslation &translation, const QLocale &locale)
 {
+    const QHash<QString, QStringList> files = translationFiles(translationFolders());
     bool told = false;
-    for (const QString &folder : translationFolders()) {
-        for (const QString &name : fileNames(locale)) {
-            const QString path = folder + '/' + name;
-            if (!QFileInfo::exists(path))
-                continue;
-            if (translator.load(path) && holds(translator))
+    for (const QString &language : languages(locale)) {
+        if (language == QLatin1String("en"))
+            return false;
+        for (const QString &path : files.value("tavrenel_" + language + ".qm")) {
+            if (read(translation, path))
                 return true;
             if (!std::exchange(told, true))
                 std::fprintf(stderr,
-                             "tavrenel: the translation %s cannot be read; "
-                             "the game passes it by.\n",
+                             "tavrenel: the translation %s cannot be read; the game passes it "
+                             "by.\n",
                              qPrintable(QDir::toNativeSeparators(path)));
         }
     }

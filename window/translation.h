@@ -2,19 +2,17 @@
 #define TRANSLATION_H
 
 class QLocale;
-class QTranslator;
+class QmTranslation;
 
-// Loads into `translator` the game's translation for the first of the
-// locale's languages (QLocale::uiLanguages()) that the game has one for.
-// English, the game's own language, has one that translates only Qt's
-// layout direction, so that a player who puts it before another language
-// reads English. The translations are looked for in tavrenel/translations
-// under XDG_DATA_HOME, beside the program (in the build, and under the prefix
-// it was installed to, wherever that was moved) and under each folder of
-// XDG_DATA_DIRS. A file that does not load, or loads and does not translate
-// that direction (one cut short), is passed by for the next, with one line on
-// standard error for the first. Gives false where none holds: the texts stay
-// English.
-bool loadTranslation(QTranslator &translator, const QLocale &locale);
+// Loads into `translation` the game's translation for the first of the
+// locale's languages (QLocale::uiLanguages()) that the game speaks: English,
+// the language its texts are written in, needs none. The translations are
+// looked for in tavrenel/translations under XDG_DATA_HOME, beside the program
+// (in the build, and under the prefix it was installed to, wherever that was
+// moved) and under each folder of XDG_DATA_DIRS, in that order. A file that
+// cannot be read, is no translation whole, or leaves a text of the game
+// untranslated is passed by for the next, with one line on standard error for
+// the first. Gives false where none holds: the texts stay English.
+bool loadTranslation(QmTranslation &translation, const QLocale &locale);
 
 #endif
