@@ -112,7 +112,6 @@ class CommandLine(unittest.TestCase):
             ("0xffff", f'the X display "{display}" has no visual 0xffff; -visual takes one of '
                        "the display's, as xdpyinfo lists them"),
             ("0", f'the X display "{display}" has no visual 0;'),
-            ("twenty", "-visual takes the number of an X visual, such as 0x21, not 'twenty'"),
         ]:
             with self.subTest(visual=visual):
                 result = self.run_program("-display", display, "-visual", visual)

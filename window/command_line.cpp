@@ -1,13 +1,16 @@
 #include "command_line.h"
 
-#include <QByteArrayList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,16 +35,19 @@ struct OwnOptions
     const QCommandLineOption version{ { "v", "version" }, "Displays version information." };
 };
 
-// The value of Qt's option "-name value" (or "--name value") on the command
-// line, else of the environment variable that stands for it, if any.
-QByteArray qtSetting(int argc, char *argv[], const QByteArray &option, const char *variable)
+// Writes an answer to standard output; gives the exit code.
+int answer(const char *what, const QByteArray &text)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == '-' + option || argument == "--" + option)
-            return argv[i + 1];
-    }
-    return variable ? qgetenv(variable) : QByteArray();
+    if (std::fputs(text.constData(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return EXIT_SUCCESS;
+    std::fprintf(stderr, "tavrenel: cannot write the %s: %s.\n", what, std::strerror(errno));
+    return EXIT_FAILURE;
+}
+
+// An option as Qt compares it: "--name" as "-name".
+QByteArray spelt(const QByteArray &argument)
+{
+    return argument.startsWith("--") ? argument.sliced(1) : argument;
 }
 
 // Whether every screen of the X display offers the visual: Qt's X11 plugin
@@ -78,70 +84,109 @@ std::optional<int> answerHelpOrVersion(int argc, char *argv[])
         // The help names the program as the application that runs it is called.
         int count = 1;
         const QCoreApplication named(count, argv);
-        std::fputs(qPrintable(own.parser.helpText()), stdout);
-        return EXIT_SUCCESS;
+        return answer("help", own.parser.helpText().toLocal8Bit());
     }
-    if (own.parser.isSet(own.version)) {
-        std::printf("tavrenel %s\n", TAVRENEL_VERSION);
-        return EXIT_SUCCESS;
-    }
+    if (own.parser.isSet(own.version))
+        return answer("version", "tavrenel " TAVRENEL_VERSION "\n");
     return std::nullopt;
 }
 
-QByteArray namedDisplays(int argc, char *argv[])
+X11Options x11Options(const QByteArrayList &commandLine, const QByteArray &platform)
+{
+    X11Options taken;
+    QByteArray chosen = platform;
+    // The application's pass: each option that takes a value takes the next
+    // argument, where there is one; -geometry, -title and -icon only where
+    // the platform chosen so far begins with the X11 plugin's.
+    QByteArrayList left;
+    for (qsizetype i = 1; i < commandLine.size(); ++i) {
+        const QByteArray option = spelt(commandLine[i]);
+        const bool x11First = chosen.startsWith("xcb");
+        if (option == "-platform") {
+            if (++i < commandLine.size())
+                chosen = taken.platform = commandLine[i];
+        } else if (option == "-platformpluginpath" || option == "-platformtheme"
+                   || option == "-qwindowgeometry" || option == "-qwindowtitle"
+                   || option == "-qwindowicon"
+                   || (x11First
+                       && (option == "-geometry" || option == "-title" || option == "-icon"))) {
+            ++i;
+        } else {
+            left << commandLine[i];
+        }
+    }
+    // The plugin's pass.
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        const QByteArray option = spelt(left[i]);
+        const bool valued = i + 1 < left.size();
+        if (option == "-display" && valued) {
+            taken.display = left[++i];
+        } else if (option == "-name" && valued) {
+            ++i;
+        } else if (option == "-visual" && valued) {
+            taken.visual = left[++i];
+        }
+    }
+    return taken;
+}
+
+QByteArray platformFromEnvironment()
+{
+    if (const QByteArray named = qgetenv("QT_QPA_PLATFORM"); !named.isEmpty())
+        return named;
+    // Qt's own order: the X display's, then Wayland's in front of it on a
+    // Wayland session.
+    QByteArrayList order;
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        order << "xcb";
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        order.prepend("wayland");
+    return order.isEmpty() ? QByteArray("xcb") : order.join(';');
+}
+
+NamedDisplays namedDisplays(const QByteArrayList &commandLine)
+{
+    const X11Options options = x11Options(commandLine, platformFromEnvironment());
+    return { qgetenv("WAYLAND_DISPLAY"),
+             options.display.isEmpty() ? qgetenv("DISPLAY") : options.display,
+             options.platform.isNull() ? qgetenv("QT_QPA_PLATFORM") : options.platform };
+}
+
+QByteArray NamedDisplays::described() const
 {
     QByteArrayList names;
-    if (const QByteArray wayland = qgetenv("WAYLAND_DISPLAY"); !wayland.isEmpty())
+    if (!wayland.isEmpty())
         names << "the Wayland display \"" + wayland + '"';
-    if (const QByteArray x11 = qtSetting(argc, argv, "display", "DISPLAY"); !x11.isEmpty())
+    if (!x11.isEmpty())
         names << "the X display \"" + x11 + '"';
-    if (const QByteArray platform = qtSetting(argc, argv, "platform", "QT_QPA_PLATFORM");
-        !platform.isEmpty())
+    if (!platform.isEmpty())
         names << "the platform \"" + platform + '"';
     return names.join(" or ");
 }
 
-std::optional<int> refuseLeftOvers(const QStringList &arguments)
+std::optional<QString> missingVisual(const QByteArrayList &commandLine)
 {
-    OwnOptions own;
-    if (!own.parser.parse(arguments)) {
-        std::fprintf(stderr, "tavrenel: %s\n", qPrintable(own.parser.errorText()));
-        return EXIT_FAILURE;
-    }
-    if (!own.parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "tavrenel: unexpected argument '%s'; the game takes none.\n",
-                     qPrintable(own.parser.positionalArguments().first()));
-        return EXIT_FAILURE;
-    }
-    return std::nullopt;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const X11Options options = x11Options(commandLine, platformFromEnvironment());
+    // Read as Qt reads it: 0x for hexadecimal, a leading 0 for octal.
+    bool isNumber = false;
+    const uint visual = options.visual.toUInt(&isNumber, 0);
+    if (!x11 || !isNumber || visual == UINT_MAX || everyScreenHas(x11->connection(), visual))
+        return std::nullopt;
+    return QString("the X display \"%1\" has no visual %2; -visual takes one of the display's, "
+                   "as xdpyinfo lists them.")
+            .arg(QString::fromLocal8Bit(options.display.isEmpty() ? qgetenv("DISPLAY")
+                                                                  : options.display),
+                 QString::fromLocal8Bit(options.visual));
 }
 
-std::optional<int> refuseMissingVisual(int argc, char *argv[])
+std::optional<QString> mistakeIn(const QStringList &arguments)
 {
-    const QByteArray visual = qtSetting(argc, argv, "visual", nullptr);
-    if (visual.isNull())
-        return std::nullopt;
-    // Read as Qt reads it: 0x for hexadecimal, a leading 0 for octal.
-    bool number = false;
-    const uint id = visual.toUInt(&number, 0);
-    if (!number) {
-        std::fprintf(stderr,
-                     "tavrenel: -visual takes the number of an X visual, such as 0x21, "
-                     "not '%s'.\n",
-                     visual.constData());
-        return EXIT_FAILURE;
-    }
-    const QByteArray display = qtSetting(argc, argv, "display", "DISPLAY");
-    xcb_connection_t *connection =
-            xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-    // A display that cannot be opened is left to Qt, which says so, or opens Wayland's.
-    const bool lacking = !xcb_connection_has_error(connection) && !everyScreenHas(connection, id);
-    xcb_disconnect(connection);
-    if (!lacking)
-        return std::nullopt;
-    std::fprintf(stderr,
-                 "tavrenel: the X display \"%s\" has no visual %s; -visual takes one of "
-                 "the display's, as xdpyinfo lists them.\n",
-                 display.constData(), visual.constData());
-    return EXIT_FAILURE;
+    OwnOptions own;
+    if (!own.parser.parse(arguments))
+        return own.parser.errorText();
+    if (!own.parser.positionalArguments().isEmpty())
+        return QString("unexpected argument '%1'; the game takes none.")
+                .arg(own.parser.positionalArguments().first());
+    return std::nullopt;
 }

@@ -5,10 +5,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -35,12 +36,29 @@ double luminance(const QColor &colour)
             + 0.0722 * linear(colour.blueF());
 }
 
-// KDE writes a colour as "red,green,blue".
+// KDE writes a colour as "red,green,blue", each from 0 to 255.
 QColor kdeColour(const QString &text)
 {
     const QStringList parts = text.split(',');
-    return parts.size() < 3 ? QColor()
-                            : QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+    int channels[3];
+    for (int i = 0; i < 3; ++i) {
+        bool isNumber = false;
+        channels[i] = i < parts.size() ? parts[i].toInt(&isNumber) : 0;
+        if (!isNumber || channels[i] < 0 || channels[i] > 255)
+            return QColor();
+    }
+    return QColor(channels[0], channels[1], channels[2]);
+}
+
+// Says once that the portal's answer is of no shape a portal gives.
+void misshapen(const QDBusMessage &reply)
+{
+    static bool said = false;
+    if (!std::exchange(said, true))
+        std::fprintf(stderr,
+                     "tavrenel: the desktop's settings portal answers in a form no portal "
+                     "uses (%s); the window keeps its usual look.\n",
+                     qPrintable(reply.signature()));
 }
 
 // GNOME's text scaling factor, within what its own settings offer; a value
@@ -52,16 +70,10 @@ double textScale(const QVariant &value)
     return isNumber && factor > 0 ? std::clamp(factor, 0.5, 3.0) : 1.0;
 }
 
-bool onWayland()
-{
-    return QGuiApplication::platformName() == QLatin1String("wayland");
-}
-
 } // namespace
 
-DesktopLook::DesktopLook()
+DesktopLook::DesktopLook(QDBusConnection bus, bool onWayland) : onWayland(onWayland)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
     // QtDBus finds a slot's argument types by their names.
@@ -77,7 +89,7 @@ DesktopLook::DesktopLook()
     bus.callWithCallback(readAll, this, SLOT(settingsRead(QDBusMessage)));
     // On X11 the desktop tells Qt the text size itself, as Xft.dpi. One
     // setting, not the whole of GNOME's interface group.
-    if (onWayland()) {
+    if (onWayland) {
         QDBusMessage read = QDBusMessage::createMethodCall(portal, portalPath, settings,
                                                            QStringLiteral("Read"));
         read << gnomeInterface << QStringLiteral("text-scaling-factor");
@@ -87,8 +99,12 @@ DesktopLook::DesktopLook()
 
 void DesktopLook::textScaleRead(const QDBusMessage &reply)
 {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage)
         return;
+    if (reply.signature() != QLatin1String("v")) {
+        misshapen(reply);
+        return;
+    }
     // Portals before version 2 wrap the value in a second variant.
     QVariant value = reply.arguments().constFirst();
     while (value.metaType() == QMetaType::fromType<QDBusVariant>())
@@ -98,8 +114,12 @@ void DesktopLook::textScaleRead(const QDBusMessage &reply)
 
 void DesktopLook::settingsRead(const QDBusMessage &reply)
 {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage)
         return;
+    if (reply.signature() != QLatin1String("a{sa{sv}}")) {
+        misshapen(reply);
+        return;
+    }
     // a{sa{sv}}: each group's settings by key. A group may come twice:
     // xdg-desktop-portal 1.16 adds its own defaults after its back-end's
     // answer, and the back-end's is the desktop's.
@@ -143,7 +163,7 @@ void DesktopLook::take(const QString &group, const QString &key, const QVariant 
         portalHighContrast = value.toUInt() == 1;
     else if (group == gnomeAccessibility && key == QLatin1String("high-contrast"))
         gnomeHighContrast = value.toBool();
-    else if (group == gnomeInterface && key == QLatin1String("text-scaling-factor") && onWayland())
+    else if (group == gnomeInterface && key == QLatin1String("text-scaling-factor") && onWayland)
         look.textScale = textScale(value);
     else if (group == kdeWindowColours && key == QLatin1String("ForegroundNormal"))
         kdeForeground = kdeColour(value.toString());

@@ -11,13 +11,6 @@ namespace {
 
 QtMessageHandler toolkitHandler;
 
-// How Qt's platform plugins have said it since Qt 5, on X11 and on Wayland.
-bool saysTheDisplayIsLost(const QString &text)
-{
-    return text.startsWith(QLatin1String("The X11 connection broke"))
-            || text.startsWith(QLatin1String("The Wayland connection broke"));
-}
-
 void endAtLostDisplayMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (!saysTheDisplayIsLost(text)) {
@@ -34,6 +27,15 @@ void endAtLostDisplayMessage(QtMsgType type, const QMessageLogContext &context, 
 }
 
 } // namespace
+
+bool saysTheDisplayIsLost(const QString &text)
+{
+    // How Qt's platform plugins have said it since Qt 5, on X11 and on
+    // Wayland, where the compositor has gone or sent what cannot be read.
+    return text.startsWith(QLatin1String("The X11 connection broke"))
+            || text.startsWith(QLatin1String("The Wayland connection broke"))
+            || text.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
 
 void endAtLostDisplay()
 {

@@ -1,43 +1,157 @@
 #include "startup_messages.h"
 
+#include "command_line.h"
+#include "lost_display.h"
+
+#include <QGuiApplication>
 #include <QStringList>
 
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 std::mutex heldLock;
 QStringList held;
+bool holding = false;
+QtMessageHandler toolkitHandler;
+struct sigaction crashHandlers[2];
+constexpr int crashSignals[2] = { SIGSEGV, SIGBUS };
 
-// The displays the toolkit was told about, as the player would name them.
-QByteArray named;
+// The line that says the displays cannot be opened, written ahead: a crash
+// may have to say it, where nothing may be allocated.
+QByteArray cannotOpenLine;
+
+// Where the displays listen, for the crash to ask whether any still does.
+sockaddr_un listening[4];
+int listeningCount;
+
+// Unix sockets of the X display `name`, where it is one of this machine's
+// (":1", "unix:1.0"), and of the Wayland display, each as a path and,
+// for X, its abstract twin.
+void listenAt(const NamedDisplays &displays)
+{
+    const auto add = [](const QByteArray &name) {
+        sockaddr_un &address = listening[listeningCount];
+        if (listeningCount == 4 || name.size() >= qsizetype(sizeof address.sun_path))
+            return;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        ++listeningCount;
+    };
+    QByteArray x11 = displays.x11;
+    if (x11.startsWith("unix:"))
+        x11 = x11.sliced(4);
+    if (x11.startsWith(':')) {
+        const QByteArray number = x11.sliced(1).split('.').constFirst();
+        add("/tmp/.X11-unix/X" + number);
+        add(QByteArray(1, '\0') + "/tmp/.X11-unix/X" + number);
+    }
+    if (!displays.wayland.isEmpty())
+        add(displays.wayland.startsWith('/') ? displays.wayland
+                                             : qgetenv("XDG_RUNTIME_DIR") + '/' + displays.wayland);
+}
+
+bool anyDisplayListens()
+{
+    for (int i = 0; i < listeningCount; ++i) {
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un &address = listening[i];
+        const size_t length = address.sun_path[0]
+                ? sizeof address
+                : offsetof(sockaddr_un, sun_path) + 1 + std::strlen(address.sun_path + 1);
+        const bool listens =
+                connect(probe, reinterpret_cast<const sockaddr *>(&address), socklen_t(length))
+                == 0;
+        close(probe);
+        if (listens)
+            return true;
+    }
+    return false;
+}
+
+void restoreCrashHandlers()
+{
+    for (int i = 0; i < 2; ++i)
+        sigaction(crashSignals[i], &crashHandlers[i], nullptr);
+}
+
+// A crash while the toolkit opens a display that has gone away meanwhile:
+// Qt 6.4's X11 plugin reads replies that never came. Any other crash takes
+// its course once this handler has stepped aside, and the fault comes again.
+void crashed(int)
+{
+    if (listeningCount == 0 || anyDisplayListens()) {
+        restoreCrashHandlers();
+        return;
+    }
+    (void)!write(STDERR_FILENO, cannotOpenLine.constData(), size_t(cannotOpenLine.size()));
+    _exit(EXIT_FAILURE);
+}
 
 void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    // While the application starts, only a display that cannot be opened is fatal.
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "tavrenel: cannot open %s; the game needs a graphical display.\n",
-                     named.constData());
-        std::_Exit(EXIT_FAILURE);
+    // The toolkit ends the program itself there, at once.
+    if (saysTheDisplayIsLost(text)) {
+        toolkitHandler(type, context, text);
+        return;
     }
+    if (type == QtFatalMsg)
+        StartupMessages::cannotOpen();
     const std::lock_guard lock(heldLock);
-    held << qFormatLogMessage(type, context, text);
+    // A toolkit that says the same at every pass says it often enough in these.
+    if (held.size() < 100)
+        held << qFormatLogMessage(type, context, text);
 }
 
 } // namespace
 
-StartupMessages::StartupMessages(const QByteArray &displays)
-    : toolkitHandler(qInstallMessageHandler(hold))
+StartupMessages::StartupMessages(const NamedDisplays &displays)
 {
-    named = displays;
+    cannotOpenLine = "tavrenel: cannot open " + displays.described()
+            + "; the game needs a graphical display.\n";
+    listenAt(displays);
+    struct sigaction onCrash = {};
+    onCrash.sa_handler = crashed;
+    for (int i = 0; i < 2; ++i)
+        sigaction(crashSignals[i], &onCrash, &crashHandlers[i]);
+    holding = true;
+    toolkitHandler = qInstallMessageHandler(hold);
 }
 
 StartupMessages::~StartupMessages()
 {
+    release();
+}
+
+void StartupMessages::cannotOpen()
+{
+    std::fputs(cannotOpenLine.constData(), stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+void StartupMessages::release()
+{
+    if (!std::exchange(holding, false))
+        return;
     qInstallMessageHandler(toolkitHandler);
+    restoreCrashHandlers();
     const std::lock_guard lock(heldLock);
+    // Where the X connection has broken meanwhile, the toolkit is about to say
+    // so and end the program: what it said before would only precede that line.
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && xcb_connection_has_error(x11->connection()))
+        held.clear();
     for (const QString &line : std::as_const(held))
         std::fprintf(stderr, "%s\n", qPrintable(line));
     held.clear();

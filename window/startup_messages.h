@@ -1,21 +1,27 @@
 #ifndef STARTUP_MESSAGES_H
 #define STARTUP_MESSAGES_H
 
-#include <QByteArray>
-#include <QtGlobal>
+struct NamedDisplays;
 
-// Holds back the toolkit's messages while the application opens the display,
-// and prints them once it has. When no display can be opened, the player
-// reads one line that names the displays given, and the program exits with code 1: the
-// toolkit's own report is several lines with the wrong advice, then an abort.
+// Holds back the toolkit's messages while the program starts, from before
+// the application opens the display until the window's first frame, and
+// prints them then. Where the program cannot start, the player reads one
+// line and the program exits with code 1: where no display can be opened
+// (the toolkit's own report is several lines with the wrong advice, then an
+// abort), where the display opened has no screen, and where the display goes
+// away meanwhile: the toolkit's line that says so, or, where the toolkit
+// crashes on the broken connection instead, a line of the program's own.
 class StartupMessages
 {
 public:
-    explicit StartupMessages(const QByteArray &displays);
+    explicit StartupMessages(const NamedDisplays &displays);
     ~StartupMessages();
 
-private:
-    const QtMessageHandler toolkitHandler;
+    // Ends the program, saying that none of the displays can be opened.
+    [[noreturn]] static void cannotOpen();
+
+    // Prints what was held, and lets the toolkit's messages through from now on.
+    void release();
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QStandardPaths>
@@ -68,8 +69,9 @@ QHash<QString, QStringList> translationFiles(const QStringList &folders)
 
 bool read(QmTranslation &translation, const QString &path)
 {
+    // Opened, a named pipe would wait for a writer for ever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray qm = file.read(largestFile + 1);
     return qm.size() <= largestFile && translation.read(qm) && translation.translatesEveryText();
