@@ -9,6 +9,9 @@
 #             root (this machine's architecture among them is make test-debian13)
 # make test-sanitizers  runs every test of the program on a build with AddressSanitizer and
 #             UndefinedBehaviorSanitizer
+# make fuzz [FUZZ_SECONDS=60]  feeds each reader of what comes from outside (translation files,
+#             the command line, the session bus, the settings portal) to libFuzzer, for that
+#             long each, on a build with clang's sanitizers; fails where one crashes
 # make bench  measures the game against the bare toolkit, prints the figures, and fails
 #             when one misses its target
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
@@ -36,7 +39,10 @@ ARCH ?= arm64
 # The tests and the benchmark are built where they run.
 TESTING ?= OFF
 
-.PHONY: build run test test-debian13 test-forky test-arch test-sanitizers test-package bench deb screenshot install clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := translation command_line session_bus portal_reply
+
+.PHONY: build run test test-debian13 test-forky test-arch test-sanitizers test-package fuzz bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -66,6 +72,22 @@ test-sanitizers:
 	$(MAKE) test BUILD_DIR=build-sanitize \
 		CMAKE_OPTIONS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON" \
 		CTEST_OPTIONS="--exclude-regex 'installation|nesting_wayland'"
+
+# What each finds new is kept in build-fuzz/corpus, and what fails it in
+# build-fuzz/found; the seeds in tests/fuzz/corpus are fed to every build's
+# tests too.
+fuzz:
+	tools/install-deps fuzz
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS:%=fuzz_%)
+	mkdir -p build-fuzz/found
+	for target in $(FUZZ_TARGETS); do \
+		mkdir -p build-fuzz/corpus/$$target && \
+		build-fuzz/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=build-fuzz/found/$$target- \
+			build-fuzz/corpus/$$target tests/fuzz/corpus/$$target || exit; \
+	done
 
 test-debian13:
 	tools/in-debian trixie make test
