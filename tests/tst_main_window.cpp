@@ -135,6 +135,10 @@ private slots:
     void englishWhereThereIsNoOtherLanguage_data();
     void englishWhereThereIsNoOtherLanguage();
     void rightToLeftMirrorsThePlacesNotTheFocusOrder();
+    void aScriptOfTheLanguageByItsName_data();
+    void aScriptOfTheLanguageByItsName();
+    void aScriptOfTheLanguageFromTheDesktop_data();
+    void aScriptOfTheLanguageFromTheDesktop();
 };
 
 void TestMainWindow::everyTextFitsItsBox_data()
@@ -381,6 +385,88 @@ void TestMainWindow::rightToLeftMirrorsThePlacesNotTheFocusOrder()
     }
     QCOMPARE(focusOrder, QStringList({ "cmdExit", "cmdGo", "cmdClear" }));
     QApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
+}
+
+void TestMainWindow::aScriptOfTheLanguageByItsName_data()
+{
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<QString>("file");
+    // As Qt 6.4 reads LANGUAGE=sr@latin, and as QLocale names each script.
+    QTest::newRow("sr@latin in LANGUAGE")
+            << QStringList{ "sr-latin", "sr-Cyrl-RS", "sr-RS", "sr" } << "sr@latin";
+    QTest::newRow("Latin script") << QLocale("sr_Latn_RS").uiLanguages() << "sr@latin";
+    QTest::newRow("Cyrillic script") << QLocale("sr_Cyrl_RS").uiLanguages() << "sr";
+    QTest::newRow("the language's own script") << QLocale("sr_RS").uiLanguages() << "sr";
+    QTest::newRow("gettext's name") << localeNamed("sr@latin").uiLanguages() << "sr@latin";
+    QTest::newRow("the C library's name")
+            << localeNamed("sr_RS.UTF-8@latin").uiLanguages() << "sr@latin";
+    QTest::newRow("a language of one script") << QLocale("hr_HR").uiLanguages() << "hr";
+}
+
+// A language written in two scripts is read in the one the player names,
+// and in its own where the player names none: of the game's files for
+// Serbian and Croatian, the first looked for is that script's.
+void TestMainWindow::aScriptOfTheLanguageByItsName()
+{
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(QString, file);
+    const QStringList files{ "sr", "sr@latin", "hr" };
+    QStringList found;
+    for (const QString &name : translationNames(uiLanguages)) {
+        if (files.contains(name))
+            found << name;
+    }
+    QVERIFY2(!found.isEmpty(), qPrintable(translationNames(uiLanguages).join(' ')));
+    QCOMPARE(found.first(), file);
+}
+
+void TestMainWindow::aScriptOfTheLanguageFromTheDesktop_data()
+{
+    QTest::addColumn<QByteArrayList>("environment");
+    QTest::addColumn<int>("script");
+    const int qtsReading = QLocale::AnyScript;
+    QTest::newRow("LANG") << QByteArrayList{ "LANG=sr_RS.UTF-8@latin" }
+                          << int(QLocale::LatinScript);
+    QTest::newRow("LC_MESSAGES") << QByteArrayList{ "LC_MESSAGES=sr_RS@latin", "LANG=de_DE.UTF-8" }
+                                 << int(QLocale::LatinScript);
+    QTest::newRow("LC_ALL") << QByteArrayList{ "LC_ALL=sr_RS.UTF-8@latin", "LANG=de_DE.UTF-8" }
+                            << int(QLocale::LatinScript);
+    QTest::newRow("Cyrillic, the language's own")
+            << QByteArrayList{ "LANG=sr_RS.UTF-8@cyrillic" } << int(QLocale::CyrillicScript);
+    QTest::newRow("a modifier that names no script")
+            << QByteArrayList{ "LANG=de_DE.UTF-8@euro" } << qtsReading;
+    QTest::newRow("LANGUAGE before all")
+            << QByteArrayList{ "LANGUAGE=en", "LANG=sr_RS.UTF-8@latin" } << qtsReading;
+}
+
+// The C library names the script by a modifier, which Qt passes by.
+void TestMainWindow::aScriptOfTheLanguageFromTheDesktop()
+{
+    QFETCH(QByteArrayList, environment);
+    QFETCH(int, script);
+    const char *const variables[] = { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" };
+    QHash<QByteArray, QByteArray> saved;
+    for (const char *variable : variables) {
+        if (qEnvironmentVariableIsSet(variable))
+            saved[variable] = qgetenv(variable);
+        qunsetenv(variable);
+    }
+    for (const QByteArray &setting : environment)
+        qputenv(setting.split('=').first().constData(), setting.split('=').last());
+    const QLocale locale = playersLocale();
+    for (const char *variable : variables) {
+        if (saved.contains(variable))
+            qputenv(variable, saved[variable]);
+        else
+            qunsetenv(variable);
+    }
+    if (script == QLocale::AnyScript) {
+        QCOMPARE(locale, QLocale());
+    } else {
+        QCOMPARE(locale.language(), QLocale::Serbian);
+        QCOMPARE(locale.territory(), QLocale::Serbia);
+        QCOMPARE(locale.script(), QLocale::Script(script));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
