@@ -202,11 +202,11 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     QFETCH(QString, language);
     QFETCH(double, textScale);
     QmTranslation translation;
-    QVERIFY(loadTranslation(translation, QLocale(language)));
+    QVERIFY(loadTranslation(translation, localeNamed(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
     window.setLook({ .textScale = textScale });
-    const bool rightToLeft = QStringList({ "ar", "fa", "he", "ur" }).contains(language);
+    const bool rightToLeft = QStringList({ "ar", "fa", "he", "ug", "ur" }).contains(language);
     QCOMPARE(window.isRightToLeft(), rightToLeft);
     QCOMPARE(window.windowTitle(), "Tavrenel");
 
@@ -236,7 +236,7 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
 
     // The score stays in the digits the rules write and read back, whatever
     // digits the language has of its own.
-    QLocale::setDefault(QLocale(language));
+    QLocale::setDefault(localeNamed(language));
     auto *timer = window.findChild<QTimer *>("Timer1");
     auto *time = window.findChild<QLabel *>("time");
     timer->start();
@@ -338,7 +338,7 @@ void TestMainWindow::englishWhereThereIsNoOtherLanguage_data()
     QTest::newRow("POSIX") << "POSIX";
     QTest::newRow("English") << "en_US";
     QTest::newRow("British English") << "en_GB";
-    QTest::newRow("Icelandic, which the game lacks") << "is_IS";
+    QTest::newRow("Faroese, which the game lacks") << "fo_FO";
 }
 
 void TestMainWindow::englishWhereThereIsNoOtherLanguage()
@@ -424,19 +424,21 @@ void TestMainWindow::aScriptOfTheLanguageFromTheDesktop_data()
 {
     QTest::addColumn<QByteArrayList>("environment");
     QTest::addColumn<int>("script");
+    QTest::addColumn<QString>("go");
     const int qtsReading = QLocale::AnyScript;
-    QTest::newRow("LANG") << QByteArrayList{ "LANG=sr_RS.UTF-8@latin" }
-                          << int(QLocale::LatinScript);
+    QTest::newRow("LANG") << QByteArrayList{ "LANG=sr_RS.UTF-8@latin" } << int(QLocale::LatinScript)
+                          << "Kreni";
     QTest::newRow("LC_MESSAGES") << QByteArrayList{ "LC_MESSAGES=sr_RS@latin", "LANG=de_DE.UTF-8" }
-                                 << int(QLocale::LatinScript);
+                                 << int(QLocale::LatinScript) << "Kreni";
     QTest::newRow("LC_ALL") << QByteArrayList{ "LC_ALL=sr_RS.UTF-8@latin", "LANG=de_DE.UTF-8" }
-                            << int(QLocale::LatinScript);
-    QTest::newRow("Cyrillic, the language's own")
-            << QByteArrayList{ "LANG=sr_RS.UTF-8@cyrillic" } << int(QLocale::CyrillicScript);
+                            << int(QLocale::LatinScript) << "Kreni";
+    QTest::newRow("Cyrillic, the language's own") << QByteArrayList{ "LANG=sr_RS.UTF-8@cyrillic" }
+                                                  << int(QLocale::CyrillicScript) << "Крени";
+    // Qt's own reading of this test's locale, in English.
     QTest::newRow("a modifier that names no script")
-            << QByteArrayList{ "LANG=de_DE.UTF-8@euro" } << qtsReading;
+            << QByteArrayList{ "LANG=de_DE.UTF-8@euro" } << qtsReading << "Go";
     QTest::newRow("LANGUAGE before all")
-            << QByteArrayList{ "LANGUAGE=en", "LANG=sr_RS.UTF-8@latin" } << qtsReading;
+            << QByteArrayList{ "LANGUAGE=en", "LANG=sr_RS.UTF-8@latin" } << qtsReading << "Go";
 }
 
 // The C library names the script by a modifier, which Qt passes by.
@@ -444,6 +446,7 @@ void TestMainWindow::aScriptOfTheLanguageFromTheDesktop()
 {
     QFETCH(QByteArrayList, environment);
     QFETCH(int, script);
+    QFETCH(QString, go);
     const char *const variables[] = { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" };
     QHash<QByteArray, QByteArray> saved;
     for (const char *variable : variables) {
@@ -467,6 +470,12 @@ void TestMainWindow::aScriptOfTheLanguageFromTheDesktop()
         QCOMPARE(locale.territory(), QLocale::Serbia);
         QCOMPARE(locale.script(), QLocale::Script(script));
     }
+
+    QmTranslation translation;
+    if (loadTranslation(translation, locale))
+        QApplication::installTranslator(&translation);
+    MainWindow window;
+    QCOMPARE(window.findChild<QPushButton *>("cmdGo")->text(), go);
 }
 
 QTEST_MAIN(TestMainWindow)
