@@ -89,16 +89,28 @@ QList<QGlyphRun> glyphRuns(const QFont &font, const QString &text)
 }
 
 // The characters of `text` that no font at hand can draw in `font`: they
-// would show as empty boxes. Names the fonts that draw the rest.
+// would show as empty boxes; and the clusters the shaper could not form,
+// which it draws around a dotted circle (U+25CC), a virama or coeng left
+// standing among them. Names the fonts that draw the rest.
 QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
 {
     int missing = 0;
+    int broken = 0;
     for (const QGlyphRun &run : glyphRuns(font, text)) {
         *families << run.rawFont().familyName();
         missing += run.glyphIndexes().count(0);
+        const QList<quint32> dottedCircle = run.rawFont().glyphIndexesForString(QChar(0x25CC));
+        if (!dottedCircle.isEmpty() && dottedCircle[0] != 0)
+            broken += run.glyphIndexes().count(dottedCircle[0]);
     }
-    return missing ? QString("%1 of \"%2\" drawn as empty boxes").arg(missing).arg(text)
-                   : QString();
+    QStringList problems;
+    if (missing)
+        problems << QString("%1 of \"%2\" drawn as empty boxes").arg(missing).arg(text);
+    if (broken)
+        problems << QString("%1 cluster of \"%2\" broken, around a dotted circle")
+                            .arg(broken)
+                            .arg(text);
+    return problems.join("; ");
 }
 
 // One tick of `timer`, at once.
@@ -131,7 +143,8 @@ private slots:
     void everyTranslationFitsAndIsDrawn();
     void complexScriptsAreShaped_data();
     void complexScriptsAreShaped();
-    void thaiBreaksBetweenWords();
+    void messageBreaksBetweenWords_data();
+    void messageBreaksBetweenWords();
     void englishWhereThereIsNoOtherLanguage_data();
     void englishWhereThereIsNoOtherLanguage();
     void rightToLeftMirrorsThePlacesNotTheFocusOrder();
@@ -277,6 +290,20 @@ void TestMainWindow::complexScriptsAreShaped_data()
                                     << "امتیاز";
     QTest::newRow("Urdu joined") << "ur"
                                  << "اسکور";
+    QTest::newRow("Uyghur joined") << "ug"
+                                   << "نومۇر";
+    QTest::newRow("Nepali conjunct") << "ne"
+                                     << "क्लिक";
+    QTest::newRow("Khmer coeng") << "km"
+                                 << "ពិន្ទុ";
+    QTest::newRow("Burmese medial before its consonant") << "my"
+                                                         << "မြန်မြန်";
+    QTest::newRow("Sinhala vowel sign before its consonant") << "si"
+                                                             << "වේගය";
+    QTest::newRow("Tibetan stack") << "bo"
+                                   << "ཁྱེད་";
+    QTest::newRow("Dzongkha stack") << "dz"
+                                    << "ཁྱོད་";
 }
 
 // Shaped, a word is drawn with other glyphs than its letters' own, in another
@@ -300,16 +327,51 @@ void TestMainWindow::complexScriptsAreShaped()
     QApplication::removeTranslator(&translation);
 }
 
-// Thai has no spaces between words: the message's two lines part between two
-// of its words, where Qt finds them with libthai.
-void TestMainWindow::thaiBreaksBetweenWords()
+void TestMainWindow::messageBreaksBetweenWords_data()
 {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<double>("textScale");
+    // The message's words as it writes them, each with what parts it from
+    // the next: nothing in Thai, where Qt finds the words with libthai; a
+    // zero width space in Khmer and Lao, spaces between phrases in Burmese;
+    // in Tibetan and Dzongkha the tsheg that ends each syllable, after which
+    // a line may break, the syllables of one word joined by the tsheg that
+    // holds a line together.
+    const QString zw(QChar(0x200B));
+    const QString nb(QChar(0x0F0C));
+    const struct
+    {
+        const char *language;
+        QStringList words;
+    } messages[] = {
+        { "th", { "คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!" } },
+        { "km", { "អ្នក" + zw, "ចុច" + zw, "មិន" + zw, "លឿន" + zw, "គ្រប់គ្រាន់" + zw, "ទេ!" } },
+        { "lo", { "ທ່ານ" + zw, "ຄລິກ" + zw, "ໄວ" + zw, "ບໍ່" + zw, "ພໍ" + zw, "ແລ້ວ!" } },
+        { "my", { "လုံလောက်အောင် ", "မြန်မြန် ", "မ", "နှိပ်", "ခဲ့ပါ!" } },
+        { "bo", { "ཁྱེད་", "ཀྱིས་", "མྱུར" + nb + "པོར་ ", "རྡེབ་", "མ་", "ཐུབ་", "པ" + nb + "རེད།" } },
+        { "dz", { "ཁྱོད་", "ཀྱིས་ ", "མགྱོགས" + nb + "དྲགས་ ", "ཨེབ" + nb + "གཏང་", "མ་", "འབད།" } },
+    };
+    for (const auto &[language, words] : messages) {
+        for (const double scale : textScales)
+            QTest::addRow("%s at %g", language, scale) << language << words << scale;
+    }
+}
+
+// Where a language writes no spaces between its words, the message's two
+// lines part between two of them, where the language marks a break, or Qt
+// finds it.
+void TestMainWindow::messageBreaksBetweenWords()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, words);
+    QFETCH(double, textScale);
     QmTranslation translation;
-    QVERIFY(loadTranslation(translation, QLocale("th")));
+    QVERIFY(loadTranslation(translation, QLocale(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
+    window.setLook({ .textScale = textScale });
     const QString text = QCoreApplication::translate("GameControl", message);
-    const QStringList words{ "คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!" };
     QCOMPARE(text, words.join(""));
     QList<int> between;
     for (int end = 0; const QString &word : words)
@@ -324,10 +386,16 @@ void TestMainWindow::thaiBreaksBetweenWords()
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
         line.setLineWidth(status->contentsRect().width());
     layout.endLayout();
-    QCOMPARE(layout.lineCount(), 2);
+    // At the usual text size each takes both lines; larger, one may fit in one.
+    QVERIFY(layout.lineCount() <= 2);
+    if (textScale == 1.0)
+        QCOMPARE(layout.lineCount(), 2);
+    if (layout.lineCount() == 1)
+        return;
     const int second = layout.lineAt(1).textStart();
     QVERIFY2(between.contains(second), qPrintable(text.left(second) + " | " + text.mid(second)));
-    qInfo("%s", qPrintable(text.left(second) + " | " + text.mid(second)));
+    if (textScale == 1.0)
+        qInfo("%s", qPrintable(text.left(second) + " | " + text.mid(second)));
     QApplication::removeTranslator(&translation);
 }
 
