@@ -131,7 +131,8 @@ StartupMessages::StartupMessages(const NamedDisplays &displays)
 
 StartupMessages::~StartupMessages()
 {
-    release();
+    // Where the program did not start, its one line has been said.
+    stopHolding(false);
 }
 
 void StartupMessages::cannotOpen()
@@ -142,17 +143,22 @@ void StartupMessages::cannotOpen()
 
 void StartupMessages::release()
 {
+    // Where the X connection has broken meanwhile, the toolkit is about to say
+    // so and end the program: what it said before would only precede that line.
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    stopHolding(!x11 || !xcb_connection_has_error(x11->connection()));
+}
+
+void StartupMessages::stopHolding(bool print)
+{
     if (!std::exchange(holding, false))
         return;
     qInstallMessageHandler(toolkitHandler);
     restoreCrashHandlers();
     const std::lock_guard lock(heldLock);
-    // Where the X connection has broken meanwhile, the toolkit is about to say
-    // so and end the program: what it said before would only precede that line.
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && xcb_connection_has_error(x11->connection()))
-        held.clear();
-    for (const QString &line : std::as_const(held))
-        std::fprintf(stderr, "%s\n", qPrintable(line));
+    if (print) {
+        for (const QString &line : std::as_const(held))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
     held.clear();
 }

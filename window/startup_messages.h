@@ -22,6 +22,9 @@ public:
 
     // Prints what was held, and lets the toolkit's messages through from now on.
     void release();
+
+private:
+    static void stopHolding(bool print);
 };
 
 #endif
