@@ -3,7 +3,9 @@
 #include "command_line.h"
 #include "lost_display.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -60,6 +62,14 @@ void listenAt(const NamedDisplays &displays)
     if (!displays.wayland.isEmpty())
         add(displays.wayland.startsWith('/') ? displays.wayland
                                              : qgetenv("XDG_RUNTIME_DIR") + '/' + displays.wayland);
+}
+
+// Debian's qt6-wayland, which the package recommends: without it, a Wayland
+// desktop's game runs on its X server, where it has one.
+bool hasWaylandPlatform()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    return !platforms.entryList({ QStringLiteral("*wayland*") }, QDir::Files).isEmpty();
 }
 
 bool anyDisplayListens()
@@ -119,7 +129,9 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &text
 StartupMessages::StartupMessages(const NamedDisplays &displays)
 {
     cannotOpenLine = "tavrenel: cannot open " + displays.described()
-            + "; the game needs a graphical display.\n";
+            + (!displays.wayland.isEmpty() && !hasWaylandPlatform()
+                       ? ": Qt's Wayland platform is not installed (package qt6-wayland).\n"
+                       : "; the game needs a graphical display.\n");
     listenAt(displays);
     struct sigaction onCrash = {};
     onCrash.sa_handler = crashed;
