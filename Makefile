@@ -35,12 +35,15 @@ JOBS := $(shell nproc)
 ARCH ?= arm64
 # The tests and the benchmark are built where they run.
 TESTING ?= OFF
+# WERROR=ON: every compiler warning stops the build, as in CI.
+WERROR ?= OFF
 
 .PHONY: build run test test-debian13 test-forky test-arch test-sanitizers test-package bench deb screenshot install clean
 
 build:
 	tools/install-deps build
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTING) $(CMAKE_OPTIONS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTING) \
+		-DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) $(CMAKE_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run:
