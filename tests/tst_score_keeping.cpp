@@ -10,7 +10,7 @@ using Button = Toolkit::Button;
 
 namespace {
 
-const QString message = QStringLiteral("You didn't click fast enough!");
+constexpr char message[] = "You didn't click fast enough!";
 
 QString shown(const QString &time, const QString &status, bool goEnabled, bool timerOn)
 {
@@ -18,7 +18,11 @@ QString shown(const QString &time, const QString &status, bool goEnabled, bool t
             .arg(time, status, goEnabled ? "enabled" : "disabled", timerOn ? "on" : "off");
 }
 
-const QString ready = shown("", "", true, false);
+// What the window shows with no game.
+QString ready()
+{
+    return shown("", "", true, false);
+}
 
 // The window's handlers on the fake, with a tick every 1000 passes.
 struct Window
@@ -113,8 +117,8 @@ void TestScoreKeeping::clearWithNoGameRunningMakesReady()
 
     // 99 ticks fit into one wait of 99,999 passes.
     const QStringList expected = afterAGame
-            ? QStringList{ shown("99", message, false, false), ready }
-            : QStringList{ ready };
+            ? QStringList{ shown("99", message, false, false), ready() }
+            : QStringList{ ready() };
     QCOMPARE(window.seen, expected);
 }
 
@@ -157,11 +161,11 @@ void TestScoreKeeping::clearWhileEnclosingWaitsFinish()
     QCOMPARE(window.seen,
              QStringList({
                      shown("100", message, false, false),
-                     ready,
+                     ready(),
                      // The first wait runs out: the message is back and "Go" disabled.
                      shown("", message, false, false),
                      // No wait is pending any more: ready for good.
-                     ready,
+                     ready(),
              }));
 }
 
