@@ -9,6 +9,9 @@
 #             root (this machine's architecture among them is make test-debian13)
 # make test-sanitizers  runs every test of the program on a build with AddressSanitizer and
 #             UndefinedBehaviorSanitizer
+# make lint   installs what is missing, builds, and checks the habits: the C++ files'
+#             layout and what clang-tidy and clazy find, every shell and Python file,
+#             every file's licence (tools/lint)
 # make bench  measures the game against the bare toolkit, prints the figures, and fails
 #             when one misses its target
 # make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
@@ -38,7 +41,7 @@ TESTING ?= OFF
 # WERROR=ON: every compiler warning stops the build, as in CI.
 WERROR ?= OFF
 
-.PHONY: build run test test-debian13 test-forky test-arch test-sanitizers test-package bench deb screenshot install clean
+.PHONY: build run test lint test-debian13 test-forky test-arch test-sanitizers test-package bench deb screenshot install clean
 
 build:
 	tools/install-deps build
@@ -57,6 +60,12 @@ test:
 	tools/install-deps test
 	$(MAKE) build TESTING=ON
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 900 $(CTEST_OPTIONS)
+
+# The tests too: the analysers read every target's compile commands.
+lint:
+	tools/install-deps lint
+	$(MAKE) build TESTING=ON
+	tools/lint $(BUILD_DIR)
 
 # Any report from a sanitizer fails the test it comes up in. The installation test is left
 # out: the package it builds is make test's own, and a sanitized build is installed nowhere.
