@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # make run    installs what is missing, builds and starts the game
 # make build  installs what building needs, and builds the game alone
 # make test   installs what is missing, builds and runs every test

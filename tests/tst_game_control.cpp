@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The click on "Go" against the fake toolkit, where every pass is counted.
 #include "fake_toolkit.h"
 #include "game_control.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's own stack: the game runs on it, and running past its end faults
 // in the guard below it instead of writing into another mapping.
 #include "game_stack.h"

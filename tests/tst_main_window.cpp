@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's texts in the window's own font, in English and in every
 // translation, at the desktop's usual text size and larger, and its places
 // in either direction, on the offscreen platform. Run at scale 1 and at

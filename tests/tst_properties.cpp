@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The handlers against what the player can see and what the rules promise,
 // checked after every event of schedules generated from a seed: clicks on Go,
 // Clear Score and Exit at any pass of any wait, at any depth up to the limit,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The toolkit services on top of Qt, run on the offscreen platform.
 #include "accessibility.h"
 #include "main_window.h"

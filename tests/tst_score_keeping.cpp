@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tick of Timer1 and the click on "Clear Score", on their own and in the
 // middle of nested games, against the fake toolkit.
 #include "fake_toolkit.h"
