@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's texts in the window's own font, in English and in every
 // translation, at the desktop's usual text size and larger, and its places
 // in either direction, on the offscreen platform. Run at scale 1 and at
@@ -92,7 +95,7 @@ QList<QGlyphRun> glyphRuns(const QFont &font, const QString &text)
 // would show as empty boxes. Names the fonts that draw the rest.
 QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
 {
-    int missing = 0;
+    qsizetype missing = 0;
     for (const QGlyphRun &run : glyphRuns(font, text)) {
         *families << run.rawFont().familyName();
         missing += run.glyphIndexes().count(0);
@@ -307,8 +310,8 @@ void TestMainWindow::thaiBreaksBetweenWords()
     const QString text = QCoreApplication::translate("GameControl", message);
     const QStringList words{ "คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!" };
     QCOMPARE(text, words.join(""));
-    QList<int> between;
-    for (int end = 0; const QString &word : words)
+    QList<qsizetype> between;
+    for (qsizetype end = 0; const QString &word : words)
         between << (end += word.size());
 
     const auto *status = window.findChild<QLabel *>("lblStatus");
@@ -374,7 +377,7 @@ void TestMainWindow::rightToLeftMirrorsThePlacesNotTheFocusOrder()
             & Qt::AlignRight);
 
     QStringList focusOrder;
-    for (QWidget *control = rightToLeft.findChild<QWidget *>("cmdExit"); focusOrder.size() < 3;
+    for (auto *control = rightToLeft.findChild<QWidget *>("cmdExit"); focusOrder.size() < 3;
          control = control->nextInFocusChain()) {
         if (control->focusPolicy() & Qt::TabFocus)
             focusOrder << control->objectName();
