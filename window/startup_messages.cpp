@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "startup_messages.h"
 
 #include "command_line.h"
@@ -14,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +27,19 @@
 
 namespace {
 
-std::mutex heldLock;
-QStringList held;
+// The toolkit's messages held, under their lock: its threads say things too.
+struct Held
+{
+    std::mutex lock;
+    QStringList lines;
+};
+
+Held &held()
+{
+    static Held messages;
+    return messages;
+}
+
 bool holding = false;
 QtMessageHandler toolkitHandler;
 struct sigaction crashHandlers[2];
@@ -32,7 +47,8 @@ constexpr int crashSignals[2] = { SIGSEGV, SIGBUS };
 
 // The line that says the displays cannot be opened, written ahead: a crash
 // may have to say it, where nothing may be allocated.
-QByteArray cannotOpenLine;
+char cannotOpenLine[1024];
+size_t cannotOpenLength;
 
 // Where the displays listen, for the crash to ask whether any still does.
 sockaddr_un listening[4];
@@ -44,9 +60,9 @@ int listeningCount;
 void listenAt(const NamedDisplays &displays)
 {
     const auto add = [](const QByteArray &name) {
-        sockaddr_un &address = listening[listeningCount];
-        if (listeningCount == 4 || name.size() >= qsizetype(sizeof address.sun_path))
+        if (listeningCount == 4 || name.size() >= qsizetype(sizeof listening[0].sun_path))
             return;
+        sockaddr_un &address = listening[listeningCount];
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
         ++listeningCount;
@@ -105,7 +121,7 @@ void crashed(int)
         restoreCrashHandlers();
         return;
     }
-    (void)!write(STDERR_FILENO, cannotOpenLine.constData(), size_t(cannotOpenLine.size()));
+    (void)!write(STDERR_FILENO, cannotOpenLine, cannotOpenLength);
     _exit(EXIT_FAILURE);
 }
 
@@ -118,20 +134,23 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &text
     }
     if (type == QtFatalMsg)
         StartupMessages::cannotOpen();
-    const std::lock_guard lock(heldLock);
+    Held &messages = held();
+    const std::lock_guard lock(messages.lock);
     // A toolkit that says the same at every pass says it often enough in these.
-    if (held.size() < 100)
-        held << qFormatLogMessage(type, context, text);
+    if (messages.lines.size() < 100)
+        messages.lines << qFormatLogMessage(type, context, text);
 }
 
 } // namespace
 
 StartupMessages::StartupMessages(const NamedDisplays &displays)
 {
-    cannotOpenLine = "tavrenel: cannot open " + displays.described()
+    const QByteArray line = "tavrenel: cannot open " + displays.described()
             + (!displays.wayland.isEmpty() && !hasWaylandPlatform()
                        ? ": Qt's Wayland platform is not installed (package qt6-wayland).\n"
                        : "; the game needs a graphical display.\n");
+    cannotOpenLength = std::min(size_t(line.size()), sizeof cannotOpenLine);
+    std::memcpy(cannotOpenLine, line.constData(), cannotOpenLength);
     listenAt(displays);
     struct sigaction onCrash = {};
     onCrash.sa_handler = crashed;
@@ -149,7 +168,7 @@ StartupMessages::~StartupMessages()
 
 void StartupMessages::cannotOpen()
 {
-    std::fputs(cannotOpenLine.constData(), stderr);
+    std::fwrite(cannotOpenLine, 1, cannotOpenLength, stderr);
     std::_Exit(EXIT_FAILURE);
 }
 
@@ -167,10 +186,11 @@ void StartupMessages::stopHolding(bool print)
         return;
     qInstallMessageHandler(toolkitHandler);
     restoreCrashHandlers();
-    const std::lock_guard lock(heldLock);
+    Held &messages = held();
+    const std::lock_guard lock(messages.lock);
     if (print) {
-        for (const QString &line : std::as_const(held))
+        for (const QString &line : std::as_const(messages.lines))
             std::fprintf(stderr, "%s\n", qPrintable(line));
     }
-    held.clear();
+    messages.lines.clear();
 }
