@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # make run    installs what is missing, builds and starts the game
 # make build  installs what building needs, and builds the game alone
 # make test   installs what is missing, builds and runs every test
@@ -9,6 +12,9 @@
 #             root (this machine's architecture among them is make test-debian13)
 # make test-sanitizers  runs every test of the program on a build with AddressSanitizer and
 #             UndefinedBehaviorSanitizer
+# make lint   installs what is missing, builds, and checks the habits: the C++ files'
+#             layout and what clang-tidy and clazy find, every shell and Python file,
+#             every file's licence (tools/lint)
 # make fuzz [FUZZ_SECONDS=60]  feeds each reader of what comes from outside (translation files,
 #             the command line, the session bus, the settings portal) to libFuzzer, for that
 #             long each, on a build with clang's sanitizers; fails where one crashes
@@ -38,15 +44,18 @@ JOBS := $(shell nproc)
 ARCH ?= arm64
 # The tests and the benchmark are built where they run.
 TESTING ?= OFF
+# WERROR=ON: every compiler warning stops the build, as in CI.
+WERROR ?= OFF
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := translation command_line session_bus portal_reply
 
-.PHONY: build run test test-debian13 test-forky test-arch test-sanitizers test-package fuzz bench deb screenshot install clean
+.PHONY: build run test lint test-debian13 test-forky test-arch test-sanitizers test-package fuzz bench deb screenshot install clean
 
 build:
 	tools/install-deps build
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTING) $(CMAKE_OPTIONS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTING) \
+		-DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) $(CMAKE_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run:
@@ -60,6 +69,12 @@ test:
 	tools/install-deps test
 	$(MAKE) build TESTING=ON
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 900 $(CTEST_OPTIONS)
+
+# The tests too: the analysers read every target's compile commands.
+lint:
+	tools/install-deps lint
+	$(MAKE) build TESTING=ON
+	tools/lint $(BUILD_DIR)
 
 # Any report from a sanitizer fails the test it comes up in. The installation test is left
 # out: the package it builds is make test's own, and a sanitized build is installed nowhere.

@@ -1,4 +1,9 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "bare_window.h"
+
+#include "places.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,12 +13,14 @@ BareWindow::BareWindow()
 {
     setWindowTitle("Bare");
     setFont(QFont("Liberation Sans", 8));
-    setFixedSize(322, 213);
-    (new QLabel("Score:", this))->setGeometry(40, 8, 33, 17);
-    (new QLabel(this))->setGeometry(80, 8, 57, 17);
-    (new QLabel(" ", this))->setGeometry(120, 88, 81, 33);
-    (new QPushButton("Go", this))->setGeometry(16, 152, 81, 33);
-    (new QPushButton("Clear Score", this))->setGeometry(120, 152, 81, 33);
-    (new QPushButton("Exit", this))->setGeometry(224, 152, 81, 33);
+    setFixedSize(fromTwips(windowTwips, 1.0).size());
+    (new QLabel("Score:", this))->setObjectName("Label1");
+    (new QLabel(this))->setObjectName("time");
+    (new QLabel(" ", this))->setObjectName("lblStatus");
+    (new QPushButton("Go", this))->setObjectName("cmdGo");
+    (new QPushButton("Clear Score", this))->setObjectName("cmdClear");
+    (new QPushButton("Exit", this))->setObjectName("cmdExit");
+    for (const auto &[name, twips] : places)
+        findChild<QWidget *>(name)->setGeometry(fromTwips(twips, 1.0));
     (new QTimer(this))->setInterval(100);
 }

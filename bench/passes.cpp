@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Event processing with nothing waiting, in the game's window and in the bare
 // one: ROUNDS rounds of PASSES passes, the game's made through its toolkit
 // services as its waits make them. Prints how long each round took.

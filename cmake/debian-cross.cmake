@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds for another Debian architecture with Debian's cross compiler, against
 # that architecture's libraries installed beside this machine's (multiarch):
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/debian-cross.cmake -DDEB_HOST_ARCH=armhf ...

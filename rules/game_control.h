@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef GAME_CONTROL_H
 #define GAME_CONTROL_H
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "fake_toolkit.h"
 
 #include <utility>
@@ -148,5 +151,7 @@ void FakeToolkit::deliver(const std::function<void()> &event)
 
 void FakeToolkit::record(const std::string &change)
 {
-    log.push_back("@" + std::to_string(passCount) + " " + change);
+    // Appended piece by piece: GCC 12 warns, wrongly, of an overlapping copy in
+    // "@" + std::string (its bug 105329).
+    log.push_back(std::string("@").append(std::to_string(passCount)).append(" ").append(change));
 }

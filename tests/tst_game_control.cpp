@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The click on "Go" against the fake toolkit, where every pass is counted.
 #include "fake_toolkit.h"
 #include "game_control.h"
@@ -8,7 +11,7 @@ using Button = Toolkit::Button;
 
 namespace {
 
-const QString over = QStringLiteral("lblStatus \"You didn't click fast enough!\"");
+constexpr char over[] = "lblStatus \"You didn't click fast enough!\"";
 
 QStringList takeLog(FakeToolkit &toolkit)
 {
@@ -77,14 +80,14 @@ void TestGameControl::clicksDuringAWaitNest_data()
 
     QTest::newRow("second click in the last pass")
             << QList<int>{ 99999 }
-            << QStringList{ "@0 Timer1 on", "@99999 Timer1 on" } + waitEnds(2 * 99999)
-                    + waitEnds(2 * 99999);
+            << QStringList{ "@0 Timer1 on", "@99999 Timer1 on" } + waitEnds(2 * 99999LL)
+                    + waitEnds(2 * 99999LL);
 
     QTest::newRow("third click nested in the second")
             << QList<int>{ 500, 10 }
             << QStringList{ "@0 Timer1 on", "@500 Timer1 on", "@510 Timer1 on" }
                     + waitEnds(510 + 99999) + waitEnds(510 + 99999 + 99999 - 10)
-                    + waitEnds(3 * 99999);
+                    + waitEnds(3 * 99999LL);
 }
 
 void TestGameControl::clicksDuringAWaitNest()
@@ -129,7 +132,7 @@ void TestGameControl::atTheLimitAClickStartsNoWait()
     const QStringList log = QStringList{ "@0 Timer1 on", "@1 Timer1 on" } + waitEnds(secondEnds)
             + QStringList{ QStringLiteral("@%1 cmdGo enabled").arg(secondEnds + 10 - 1),
                            QStringLiteral("@%1 Timer1 on").arg(thirdStarts) }
-            + waitEnds(thirdStarts + 99999) + waitEnds(3 * 99999);
+            + waitEnds(thirdStarts + 99999) + waitEnds(3 * 99999LL);
     QCOMPARE(takeLog(toolkit), log);
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's own stack: the game runs on it, and running past its end faults
 // in the guard below it instead of writing into another mapping.
 #include "game_stack.h"
@@ -35,12 +38,15 @@ void onFault(int, siginfo_t *info, void *)
 }
 
 // Writes only the far end of each frame, as an unprobed frame may: the first
-// write past the stack's end lands up to a whole frame below it.
-[[gnu::noinline]] int descend(int depth)
+// write past the stack's end lands up to a whole frame below it. It stops a
+// frame past the end, where it must have faulted.
+[[gnu::noinline]] int descend(std::size_t depth)
 {
     volatile char frame[largestFrame];
     frame[0] = char(depth);
-    return descend(depth + 1) + frame[largestFrame - 1];
+    if (depth * largestFrame > testStack)
+        return 0;
+    return descend(depth + 1) + frame[0];
 }
 
 } // namespace

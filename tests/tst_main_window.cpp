@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's texts in the window's own font, in English and in every
 // translation, at the desktop's usual text size and larger, and its places
 // in either direction, on the offscreen platform. Run at scale 1 and at
@@ -94,8 +97,8 @@ QList<QGlyphRun> glyphRuns(const QFont &font, const QString &text)
 // standing among them. Names the fonts that draw the rest.
 QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
 {
-    int missing = 0;
-    int broken = 0;
+    qsizetype missing = 0;
+    qsizetype broken = 0;
     for (const QGlyphRun &run : glyphRuns(font, text)) {
         *families << run.rawFont().familyName();
         missing += run.glyphIndexes().count(0);
@@ -373,8 +376,8 @@ void TestMainWindow::messageBreaksBetweenWords()
     window.setLook({ .textScale = textScale });
     const QString text = QCoreApplication::translate("GameControl", message);
     QCOMPARE(text, words.join(""));
-    QList<int> between;
-    for (int end = 0; const QString &word : words)
+    QList<qsizetype> between;
+    for (qsizetype end = 0; const QString &word : words)
         between << (end += word.size());
 
     const auto *status = window.findChild<QLabel *>("lblStatus");
@@ -446,7 +449,7 @@ void TestMainWindow::rightToLeftMirrorsThePlacesNotTheFocusOrder()
             & Qt::AlignRight);
 
     QStringList focusOrder;
-    for (QWidget *control = rightToLeft.findChild<QWidget *>("cmdExit"); focusOrder.size() < 3;
+    for (auto *control = rightToLeft.findChild<QWidget *>("cmdExit"); focusOrder.size() < 3;
          control = control->nextInFocusChain()) {
         if (control->focusPolicy() & Qt::TabFocus)
             focusOrder << control->objectName();

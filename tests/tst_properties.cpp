@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The handlers against what the player can see and what the rules promise,
 // checked after every event of schedules generated from a seed: clicks on Go,
 // Clear Score and Exit at any pass of any wait, at any depth up to the limit,
@@ -14,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -27,7 +31,7 @@ using Label = Toolkit::Label;
 
 namespace {
 
-const std::string message = "You didn't click fast enough!";
+constexpr char message[] = "You didn't click fast enough!";
 const int passesPerWait = 99999;
 // Where adding one in single precision no longer changes the score.
 const long long highestScore = 16777216;
@@ -91,7 +95,7 @@ std::string describe(const Schedule &schedule)
 Schedule generate(std::uint64_t seed)
 {
     std::mt19937_64 random(seed);
-    const auto below = [&random](std::uint64_t n) { return random() % n; };
+    const auto below = [&random](int n) { return int(random() % n); };
     Schedule schedule;
     schedule.waitsLimit = 1 + below(5);
     const long long periods[] = { 0, 1, 7, 1000, 4999, 30000, 99999 };
@@ -326,7 +330,7 @@ Schedule shrink(Schedule failing)
     };
     for (bool shrunk = true; shrunk;) {
         shrunk = false;
-        for (size_t i = 0; i < failing.events.size();) {
+        for (std::ptrdiff_t i = 0; i < std::ssize(failing.events);) {
             Schedule fewer = failing;
             fewer.events.erase(fewer.events.begin() + i);
             if (keptFailing(fewer))

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's own reader of .qm files, against the files the build makes and
 // against files spoilt the ways a disk, a copy or an editor spoils them.
 #include "qm_translation.h"
@@ -102,7 +105,7 @@ private slots:
 
 void TestQmTranslation::theBuiltTranslationsReadWhole()
 {
-    for (const QString language : { "de", "ar", "th" }) {
+    for (const char *language : { "de", "ar", "th" }) {
         QmTranslation translation;
         QVERIFY2(translation.read(installed(language)), qPrintable(language));
         QVERIFY(translation.translatesEveryText());

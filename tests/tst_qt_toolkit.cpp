@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The toolkit services on top of Qt, run on the offscreen platform.
 #include "accessibility.h"
 #include "main_window.h"
@@ -132,7 +135,7 @@ void TestQtToolkit::theWindowReadsAsAFrameAndTheMessageAsANotification()
     auto *lblStatus = window.findChild<QLabel *>("lblStatus");
     QAccessibleInterface *status = QAccessible::queryAccessibleInterface(lblStatus);
     QCOMPARE(status->role(), QAccessible::Notification);
-    for (const QString text : { " ", "", "You didn't click fast enough!" }) {
+    for (const char *text : { " ", "", "You didn't click fast enough!" }) {
         lblStatus->setText(text);
         QCOMPARE(status->text(QAccessible::Name), text);
     }
@@ -183,6 +186,9 @@ void TestQtToolkit::turningOnARunningTimerKeepsItsSchedule()
 
 void TestQtToolkit::aClickDuringAWaitRunsNestedInsideIt()
 {
+    // Made before the window, it outlives the connections below, which end
+    // with the window (clazy 1.11 does not look at their context).
+    QStringList steps;
     MainWindow window;
     window.show();
     auto *cmdGo = window.findChild<QPushButton *>("cmdGo");
@@ -190,13 +196,14 @@ void TestQtToolkit::aClickDuringAWaitRunsNestedInsideIt()
 
     // Pressing the button the first time queues a second click; connected after
     // the window's own handler, "done" is noted when a game handler has returned.
-    QStringList steps;
-    connect(cmdGo, &QPushButton::pressed, this, [&] {
-        steps << "pressed";
-        if (steps.count() == 1)
-            postClick(cmdGo);
-    });
-    connect(cmdGo, &QPushButton::clicked, this, [&] { steps << "done"; });
+    connect(cmdGo, &QPushButton::pressed, &window,
+            [&steps, cmdGo] { // clazy:exclude=lambda-in-connect
+                steps << "pressed";
+                if (steps.count() == 1)
+                    postClick(cmdGo);
+            });
+    connect(cmdGo, &QPushButton::clicked, &window,
+            [&steps] { steps << "done"; }); // clazy:exclude=lambda-in-connect
 
     postClick(cmdGo);
     QVERIFY(QTest::qWaitFor([&] { return steps.count() == 4; }));

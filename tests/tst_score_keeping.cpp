@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tick of Timer1 and the click on "Clear Score", on their own and in the
 // middle of nested games, against the fake toolkit.
 #include "fake_toolkit.h"
@@ -10,7 +13,7 @@ using Button = Toolkit::Button;
 
 namespace {
 
-const QString message = QStringLiteral("You didn't click fast enough!");
+constexpr char message[] = "You didn't click fast enough!";
 
 QString shown(const QString &time, const QString &status, bool goEnabled, bool timerOn)
 {
@@ -18,7 +21,11 @@ QString shown(const QString &time, const QString &status, bool goEnabled, bool t
             .arg(time, status, goEnabled ? "enabled" : "disabled", timerOn ? "on" : "off");
 }
 
-const QString ready = shown("", "", true, false);
+// What the window shows with no game.
+QString ready()
+{
+    return shown("", "", true, false);
+}
 
 // The window's handlers on the fake, with a tick every 1000 passes.
 struct Window
@@ -113,8 +120,8 @@ void TestScoreKeeping::clearWithNoGameRunningMakesReady()
 
     // 99 ticks fit into one wait of 99,999 passes.
     const QStringList expected = afterAGame
-            ? QStringList{ shown("99", message, false, false), ready }
-            : QStringList{ ready };
+            ? QStringList{ shown("99", message, false, false), ready() }
+            : QStringList{ ready() };
     QCOMPARE(window.seen, expected);
 }
 
@@ -157,11 +164,11 @@ void TestScoreKeeping::clearWhileEnclosingWaitsFinish()
     QCOMPARE(window.seen,
              QStringList({
                      shown("100", message, false, false),
-                     ready,
+                     ready(),
                      // The first wait runs out: the message is back and "Go" disabled.
                      shown("", message, false, false),
                      // No wait is pending any more: ready for good.
-                     ready,
+                     ready(),
              }));
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "command_line.h"
 
 #include <QCommandLineParser>
@@ -132,7 +135,7 @@ X11Options x11Options(const QByteArrayList &commandLine, const QByteArray &platf
 
 QByteArray platformFromEnvironment()
 {
-    if (const QByteArray named = qgetenv("QT_QPA_PLATFORM"); !named.isEmpty())
+    if (QByteArray named = qgetenv("QT_QPA_PLATFORM"); !named.isEmpty())
         return named;
     // Qt's own order: the X display's, then Wayland's in front of it on a
     // Wayland session.
@@ -187,6 +190,6 @@ std::optional<QString> mistakeIn(const QStringList &arguments)
         return own.parser.errorText();
     if (!own.parser.positionalArguments().isEmpty())
         return QString("unexpected argument '%1'; the game takes none.")
-                .arg(own.parser.positionalArguments().first());
+                .arg(own.parser.positionalArguments().constFirst());
     return std::nullopt;
 }

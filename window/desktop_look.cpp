@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "desktop_look.h"
 
 #include <QColor>
@@ -13,18 +16,18 @@
 
 namespace {
 
-const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settings = QStringLiteral("org.freedesktop.portal.Settings");
+constexpr QLatin1String portal("org.freedesktop.portal.Desktop");
+constexpr QLatin1String portalPath("/org/freedesktop/portal/desktop");
+constexpr QLatin1String settings("org.freedesktop.portal.Settings");
 
 // The settings read, by group: the portal's own, which every desktop's
 // portal serves; GNOME's high contrast and text size, which older portals
 // do not turn into the portal's own; KDE's window colours, whose contrast
 // tells a high-contrast colour scheme.
-const QString appearance = QStringLiteral("org.freedesktop.appearance");
-const QString gnomeAccessibility = QStringLiteral("org.gnome.desktop.a11y.interface");
-const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
-const QString kdeWindowColours = QStringLiteral("org.kde.kdeglobals.Colors:Window");
+constexpr QLatin1String appearance("org.freedesktop.appearance");
+constexpr QLatin1String gnomeAccessibility("org.gnome.desktop.a11y.interface");
+constexpr QLatin1String gnomeInterface("org.gnome.desktop.interface");
+constexpr QLatin1String kdeWindowColours("org.kde.kdeglobals.Colors:Window");
 
 // WCAG's relative luminance of a colour.
 double luminance(const QColor &colour)

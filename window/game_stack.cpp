@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "game_stack.h"
 
 #include "game_control.h"
@@ -115,7 +118,7 @@ int GameStack::run(const std::function<int()> &body, std::size_t size)
     current = &stackSwitch;
     makecontext(&stackSwitch.game, runOnGameStack, 0);
 
-    const unsigned valgrindStack = VALGRIND_STACK_REGISTER(bottom, bottom + size);
+    const auto valgrindStack = VALGRIND_STACK_REGISTER(bottom, bottom + size);
     // getcontext() returns a second time when the body is done, as the game's
     // stack links back here. (Not swapcontext(): AddressSanitizer warns of it
     // even where it is told of the switch.)

@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "main_window.h"
 
 #include "contrast_style.h"
 #include "fixed_frame.h"
+#include "places.h"
 
 #include <QFont>
 #include <QLabel>
@@ -10,35 +14,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // The window's font, at the desktop's usual text size.
 constexpr int fontPoints = 8;
-
-// The window and each control's place, drawn in twips: at 96 dpi and the
-// usual text size a logical pixel is 15 twips.
-constexpr QRect windowTwips(0, 0, 4830, 3195);
-constexpr struct
-{
-    const char *name;
-    QRect twips;
-} places[] = {
-    { "Label1", QRect(600, 120, 495, 255) },       { "time", QRect(1200, 120, 855, 255) },
-    { "lblStatus", QRect(1800, 1320, 1215, 495) }, { "cmdGo", QRect(240, 2280, 1215, 495) },
-    { "cmdClear", QRect(1800, 2280, 1215, 495) },  { "cmdExit", QRect(3360, 2280, 1215, 495) },
-};
-
-// A place in logical pixels, at `scale` times the usual text size: its edges
-// rounded, so that neighbours stay neighbours.
-QRect fromTwips(const QRect &twips, double scale)
-{
-    const auto pixels = [scale](int twips) { return int(std::lround(twips * scale / 15)); };
-    return QRect(QPoint(pixels(twips.left()), pixels(twips.top())),
-                 QPoint(pixels(twips.left() + twips.width()) - 1,
-                        pixels(twips.top() + twips.height()) - 1));
-}
 
 void setUpLabel(QLabel *label, const char *name)
 {

@@ -1,9 +1,14 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "startup_messages.h"
 
 #include "command_line.h"
 #include "lost_display.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -12,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +27,19 @@
 
 namespace {
 
-std::mutex heldLock;
-QStringList held;
+// The toolkit's messages held, under their lock: its threads say things too.
+struct Held
+{
+    std::mutex lock;
+    QStringList lines;
+};
+
+Held &held()
+{
+    static Held messages;
+    return messages;
+}
+
 bool holding = false;
 QtMessageHandler toolkitHandler;
 struct sigaction crashHandlers[2];
@@ -30,7 +47,8 @@ constexpr int crashSignals[2] = { SIGSEGV, SIGBUS };
 
 // The line that says the displays cannot be opened, written ahead: a crash
 // may have to say it, where nothing may be allocated.
-QByteArray cannotOpenLine;
+char cannotOpenLine[1024];
+size_t cannotOpenLength;
 
 // Where the displays listen, for the crash to ask whether any still does.
 sockaddr_un listening[4];
@@ -42,9 +60,9 @@ int listeningCount;
 void listenAt(const NamedDisplays &displays)
 {
     const auto add = [](const QByteArray &name) {
-        sockaddr_un &address = listening[listeningCount];
-        if (listeningCount == 4 || name.size() >= qsizetype(sizeof address.sun_path))
+        if (listeningCount == 4 || name.size() >= qsizetype(sizeof listening[0].sun_path))
             return;
+        sockaddr_un &address = listening[listeningCount];
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
         ++listeningCount;
@@ -60,6 +78,14 @@ void listenAt(const NamedDisplays &displays)
     if (!displays.wayland.isEmpty())
         add(displays.wayland.startsWith('/') ? displays.wayland
                                              : qgetenv("XDG_RUNTIME_DIR") + '/' + displays.wayland);
+}
+
+// Debian's qt6-wayland, which the package recommends: without it, a Wayland
+// desktop's game runs on its X server, where it has one.
+bool hasWaylandPlatform()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    return !platforms.entryList({ QStringLiteral("*wayland*") }, QDir::Files).isEmpty();
 }
 
 bool anyDisplayListens()
@@ -95,7 +121,7 @@ void crashed(int)
         restoreCrashHandlers();
         return;
     }
-    (void)!write(STDERR_FILENO, cannotOpenLine.constData(), size_t(cannotOpenLine.size()));
+    (void)!write(STDERR_FILENO, cannotOpenLine, cannotOpenLength);
     _exit(EXIT_FAILURE);
 }
 
@@ -108,18 +134,23 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &text
     }
     if (type == QtFatalMsg)
         StartupMessages::cannotOpen();
-    const std::lock_guard lock(heldLock);
+    Held &messages = held();
+    const std::lock_guard lock(messages.lock);
     // A toolkit that says the same at every pass says it often enough in these.
-    if (held.size() < 100)
-        held << qFormatLogMessage(type, context, text);
+    if (messages.lines.size() < 100)
+        messages.lines << qFormatLogMessage(type, context, text);
 }
 
 } // namespace
 
 StartupMessages::StartupMessages(const NamedDisplays &displays)
 {
-    cannotOpenLine = "tavrenel: cannot open " + displays.described()
-            + "; the game needs a graphical display.\n";
+    const QByteArray line = "tavrenel: cannot open " + displays.described()
+            + (!displays.wayland.isEmpty() && !hasWaylandPlatform()
+                       ? ": Qt's Wayland platform is not installed (package qt6-wayland).\n"
+                       : "; the game needs a graphical display.\n");
+    cannotOpenLength = std::min(size_t(line.size()), sizeof cannotOpenLine);
+    std::memcpy(cannotOpenLine, line.constData(), cannotOpenLength);
     listenAt(displays);
     struct sigaction onCrash = {};
     onCrash.sa_handler = crashed;
@@ -131,28 +162,35 @@ StartupMessages::StartupMessages(const NamedDisplays &displays)
 
 StartupMessages::~StartupMessages()
 {
-    release();
+    // Where the program did not start, its one line has been said.
+    stopHolding(false);
 }
 
 void StartupMessages::cannotOpen()
 {
-    std::fputs(cannotOpenLine.constData(), stderr);
+    std::fwrite(cannotOpenLine, 1, cannotOpenLength, stderr);
     std::_Exit(EXIT_FAILURE);
 }
 
 void StartupMessages::release()
 {
+    // Where the X connection has broken meanwhile, the toolkit is about to say
+    // so and end the program: what it said before would only precede that line.
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    stopHolding(!x11 || !xcb_connection_has_error(x11->connection()));
+}
+
+void StartupMessages::stopHolding(bool print)
+{
     if (!std::exchange(holding, false))
         return;
     qInstallMessageHandler(toolkitHandler);
     restoreCrashHandlers();
-    const std::lock_guard lock(heldLock);
-    // Where the X connection has broken meanwhile, the toolkit is about to say
-    // so and end the program: what it said before would only precede that line.
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && xcb_connection_has_error(x11->connection()))
-        held.clear();
-    for (const QString &line : std::as_const(held))
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-    held.clear();
+    Held &messages = held();
+    const std::lock_guard lock(messages.lock);
+    if (print) {
+        for (const QString &line : std::as_const(messages.lines))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+    messages.lines.clear();
 }

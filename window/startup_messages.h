@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef STARTUP_MESSAGES_H
 #define STARTUP_MESSAGES_H
 
@@ -22,6 +25,9 @@ public:
 
     // Prints what was held, and lets the toolkit's messages through from now on.
     void release();
+
+private:
+    static void stopHolding(bool print);
 };
 
 #endif

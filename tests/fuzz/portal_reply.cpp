@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the desktop's settings portal answers, as the game reads it: the
 // fuzzer's bytes become a message from a peer on a D-Bus connection of the
 // game's own, which goes through libdbus's checks and QtDBus's reading to the
@@ -167,7 +170,7 @@ private:
             if (!fill(received.size() + 1))
                 return {};
         }
-        const QByteArray taken = received.first(end);
+        QByteArray taken = received.first(end);
         received.remove(0, end + 2);
         return taken;
     }
@@ -188,8 +191,8 @@ private:
     QByteArray received;
 };
 
-const QByteArray portalPath = "/org/freedesktop/portal/desktop";
-const QByteArray settings = "org.freedesktop.portal.Settings";
+const char *const portalPath = "/org/freedesktop/portal/desktop";
+const char *const settings = "org.freedesktop.portal.Settings";
 
 } // namespace
 
@@ -224,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     QList<std::tuple<char, char, QByteArray>> fields{ { '\10', 'g', signature } };
     if (kind == 2) {
-        fields << std::tuple('\1', 'o', portalPath) << std::tuple('\2', 's', settings)
+        fields << std::tuple('\1', 'o', QByteArray(portalPath))
+               << std::tuple('\2', 's', QByteArray(settings))
                << std::tuple('\3', 's', QByteArray("SettingChanged"));
     } else {
         fields << std::tuple('\5', 'u', QByteArray::number(kind == 1 ? read : readAll));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Feeds the files of a corpus, or the files named, to a fuzz target once
 // each, where libFuzzer is not linked: its seeds become a test of every build.
 #include <QDirIterator>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the game reads of a session bus before the toolkit meets it: the
 // address the environment gives, and the bus's first reply. The first byte
 // says which is read.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reader of the player's own .qm files: whatever the bytes, it reads a
 // file whole or refuses it, and a translation it takes has every text.
 #include "qm_translation.h"
