@@ -92,16 +92,28 @@ QList<QGlyphRun> glyphRuns(const QFont &font, const QString &text)
 }
 
 // The characters of `text` that no font at hand can draw in `font`: they
-// would show as empty boxes. Names the fonts that draw the rest.
+// would show as empty boxes; and the clusters the shaper could not form,
+// which it draws around a dotted circle (U+25CC), a virama or coeng left
+// standing among them. Names the fonts that draw the rest.
 QString missingGlyphs(const QFont &font, const QString &text, QStringList *families)
 {
     qsizetype missing = 0;
+    qsizetype broken = 0;
     for (const QGlyphRun &run : glyphRuns(font, text)) {
         *families << run.rawFont().familyName();
         missing += run.glyphIndexes().count(0);
+        const QList<quint32> dottedCircle = run.rawFont().glyphIndexesForString(QChar(0x25CC));
+        if (!dottedCircle.isEmpty() && dottedCircle[0] != 0)
+            broken += run.glyphIndexes().count(dottedCircle[0]);
     }
-    return missing ? QString("%1 of \"%2\" drawn as empty boxes").arg(missing).arg(text)
-                   : QString();
+    QStringList problems;
+    if (missing)
+        problems << QString("%1 of \"%2\" drawn as empty boxes").arg(missing).arg(text);
+    if (broken)
+        problems << QString("%1 cluster of \"%2\" broken, around a dotted circle")
+                            .arg(broken)
+                            .arg(text);
+    return problems.join("; ");
 }
 
 // One tick of `timer`, at once.
@@ -134,10 +146,15 @@ private slots:
     void everyTranslationFitsAndIsDrawn();
     void complexScriptsAreShaped_data();
     void complexScriptsAreShaped();
-    void thaiBreaksBetweenWords();
+    void messageBreaksBetweenWords_data();
+    void messageBreaksBetweenWords();
     void englishWhereThereIsNoOtherLanguage_data();
     void englishWhereThereIsNoOtherLanguage();
     void rightToLeftMirrorsThePlacesNotTheFocusOrder();
+    void aScriptOfTheLanguageByItsName_data();
+    void aScriptOfTheLanguageByItsName();
+    void aScriptOfTheLanguageFromTheDesktop_data();
+    void aScriptOfTheLanguageFromTheDesktop();
 };
 
 void TestMainWindow::everyTextFitsItsBox_data()
@@ -201,11 +218,11 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
     QFETCH(QString, language);
     QFETCH(double, textScale);
     QmTranslation translation;
-    QVERIFY(loadTranslation(translation, QLocale(language)));
+    QVERIFY(loadTranslation(translation, localeNamed(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
     window.setLook({ .textScale = textScale });
-    const bool rightToLeft = QStringList({ "ar", "fa", "he", "ur" }).contains(language);
+    const bool rightToLeft = QStringList({ "ar", "fa", "he", "ug", "ur" }).contains(language);
     QCOMPARE(window.isRightToLeft(), rightToLeft);
     QCOMPARE(window.windowTitle(), "Tavrenel");
 
@@ -235,7 +252,7 @@ void TestMainWindow::everyTranslationFitsAndIsDrawn()
 
     // The score stays in the digits the rules write and read back, whatever
     // digits the language has of its own.
-    QLocale::setDefault(QLocale(language));
+    QLocale::setDefault(localeNamed(language));
     auto *timer = window.findChild<QTimer *>("Timer1");
     auto *time = window.findChild<QLabel *>("time");
     timer->start();
@@ -276,6 +293,20 @@ void TestMainWindow::complexScriptsAreShaped_data()
                                     << "امتیاز";
     QTest::newRow("Urdu joined") << "ur"
                                  << "اسکور";
+    QTest::newRow("Uyghur joined") << "ug"
+                                   << "نومۇر";
+    QTest::newRow("Nepali conjunct") << "ne"
+                                     << "क्लिक";
+    QTest::newRow("Khmer coeng") << "km"
+                                 << "ពិន្ទុ";
+    QTest::newRow("Burmese medial before its consonant") << "my"
+                                                         << "မြန်မြန်";
+    QTest::newRow("Sinhala vowel sign before its consonant") << "si"
+                                                             << "වේගය";
+    QTest::newRow("Tibetan stack") << "bo"
+                                   << "ཁྱེད་";
+    QTest::newRow("Dzongkha stack") << "dz"
+                                    << "ཁྱོད་";
 }
 
 // Shaped, a word is drawn with other glyphs than its letters' own, in another
@@ -299,16 +330,51 @@ void TestMainWindow::complexScriptsAreShaped()
     QApplication::removeTranslator(&translation);
 }
 
-// Thai has no spaces between words: the message's two lines part between two
-// of its words, where Qt finds them with libthai.
-void TestMainWindow::thaiBreaksBetweenWords()
+void TestMainWindow::messageBreaksBetweenWords_data()
 {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<double>("textScale");
+    // The message's words as it writes them, each with what parts it from
+    // the next: nothing in Thai, where Qt finds the words with libthai; a
+    // zero width space in Khmer and Lao, spaces between phrases in Burmese;
+    // in Tibetan and Dzongkha the tsheg that ends each syllable, after which
+    // a line may break, the syllables of one word joined by the tsheg that
+    // holds a line together.
+    const QString zw(QChar(0x200B));
+    const QString nb(QChar(0x0F0C));
+    const struct
+    {
+        const char *language;
+        QStringList words;
+    } messages[] = {
+        { "th", { "คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!" } },
+        { "km", { "អ្នក" + zw, "ចុច" + zw, "មិន" + zw, "លឿន" + zw, "គ្រប់គ្រាន់" + zw, "ទេ!" } },
+        { "lo", { "ທ່ານ" + zw, "ຄລິກ" + zw, "ໄວ" + zw, "ບໍ່" + zw, "ພໍ" + zw, "ແລ້ວ!" } },
+        { "my", { "လုံလောက်အောင် ", "မြန်မြန် ", "မ", "နှိပ်", "ခဲ့ပါ!" } },
+        { "bo", { "ཁྱེད་", "ཀྱིས་", "མྱུར" + nb + "པོར་ ", "རྡེབ་", "མ་", "ཐུབ་", "པ" + nb + "རེད།" } },
+        { "dz", { "ཁྱོད་", "ཀྱིས་ ", "མགྱོགས" + nb + "དྲགས་ ", "ཨེབ" + nb + "གཏང་", "མ་", "འབད།" } },
+    };
+    for (const auto &[language, words] : messages) {
+        for (const double scale : textScales)
+            QTest::addRow("%s at %g", language, scale) << language << words << scale;
+    }
+}
+
+// Where a language writes no spaces between its words, the message's two
+// lines part between two of them, where the language marks a break, or Qt
+// finds it.
+void TestMainWindow::messageBreaksBetweenWords()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, words);
+    QFETCH(double, textScale);
     QmTranslation translation;
-    QVERIFY(loadTranslation(translation, QLocale("th")));
+    QVERIFY(loadTranslation(translation, QLocale(language)));
     QApplication::installTranslator(&translation);
     MainWindow window;
+    window.setLook({ .textScale = textScale });
     const QString text = QCoreApplication::translate("GameControl", message);
-    const QStringList words{ "คุณ", "คลิก", "เร็ว", "ไม่", "พอ", "เสีย", "แล้ว!" };
     QCOMPARE(text, words.join(""));
     QList<qsizetype> between;
     for (qsizetype end = 0; const QString &word : words)
@@ -323,10 +389,16 @@ void TestMainWindow::thaiBreaksBetweenWords()
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
         line.setLineWidth(status->contentsRect().width());
     layout.endLayout();
-    QCOMPARE(layout.lineCount(), 2);
+    // At the usual text size each takes both lines; larger, one may fit in one.
+    QVERIFY(layout.lineCount() <= 2);
+    if (textScale == 1.0)
+        QCOMPARE(layout.lineCount(), 2);
+    if (layout.lineCount() == 1)
+        return;
     const int second = layout.lineAt(1).textStart();
     QVERIFY2(between.contains(second), qPrintable(text.left(second) + " | " + text.mid(second)));
-    qInfo("%s", qPrintable(text.left(second) + " | " + text.mid(second)));
+    if (textScale == 1.0)
+        qInfo("%s", qPrintable(text.left(second) + " | " + text.mid(second)));
     QApplication::removeTranslator(&translation);
 }
 
@@ -337,7 +409,7 @@ void TestMainWindow::englishWhereThereIsNoOtherLanguage_data()
     QTest::newRow("POSIX") << "POSIX";
     QTest::newRow("English") << "en_US";
     QTest::newRow("British English") << "en_GB";
-    QTest::newRow("Icelandic, which the game lacks") << "is_IS";
+    QTest::newRow("Faroese, which the game lacks") << "fo_FO";
 }
 
 void TestMainWindow::englishWhereThereIsNoOtherLanguage()
@@ -384,6 +456,97 @@ void TestMainWindow::rightToLeftMirrorsThePlacesNotTheFocusOrder()
     }
     QCOMPARE(focusOrder, QStringList({ "cmdExit", "cmdGo", "cmdClear" }));
     QApplication::setLayoutDirection(Qt::LayoutDirectionAuto);
+}
+
+void TestMainWindow::aScriptOfTheLanguageByItsName_data()
+{
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<QString>("file");
+    // As Qt 6.4 reads LANGUAGE=sr@latin, and as QLocale names each script.
+    QTest::newRow("sr@latin in LANGUAGE")
+            << QStringList{ "sr-latin", "sr-Cyrl-RS", "sr-RS", "sr" } << "sr@latin";
+    QTest::newRow("Latin script") << QLocale("sr_Latn_RS").uiLanguages() << "sr@latin";
+    QTest::newRow("Cyrillic script") << QLocale("sr_Cyrl_RS").uiLanguages() << "sr";
+    QTest::newRow("the language's own script") << QLocale("sr_RS").uiLanguages() << "sr";
+    QTest::newRow("gettext's name") << localeNamed("sr@latin").uiLanguages() << "sr@latin";
+    QTest::newRow("the C library's name")
+            << localeNamed("sr_RS.UTF-8@latin").uiLanguages() << "sr@latin";
+    QTest::newRow("a language of one script") << QLocale("hr_HR").uiLanguages() << "hr";
+}
+
+// A language written in two scripts is read in the one the player names,
+// and in its own where the player names none: of the game's files for
+// Serbian and Croatian, the first looked for is that script's.
+void TestMainWindow::aScriptOfTheLanguageByItsName()
+{
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(QString, file);
+    const QStringList files{ "sr", "sr@latin", "hr" };
+    QStringList found;
+    for (const QString &name : translationNames(uiLanguages)) {
+        if (files.contains(name))
+            found << name;
+    }
+    QVERIFY2(!found.isEmpty(), qPrintable(translationNames(uiLanguages).join(' ')));
+    QCOMPARE(found.first(), file);
+}
+
+void TestMainWindow::aScriptOfTheLanguageFromTheDesktop_data()
+{
+    QTest::addColumn<QByteArrayList>("environment");
+    QTest::addColumn<int>("script");
+    QTest::addColumn<QString>("go");
+    const int qtsReading = QLocale::AnyScript;
+    QTest::newRow("LANG") << QByteArrayList{ "LANG=sr_RS.UTF-8@latin" } << int(QLocale::LatinScript)
+                          << "Kreni";
+    QTest::newRow("LC_MESSAGES") << QByteArrayList{ "LC_MESSAGES=sr_RS@latin", "LANG=de_DE.UTF-8" }
+                                 << int(QLocale::LatinScript) << "Kreni";
+    QTest::newRow("LC_ALL") << QByteArrayList{ "LC_ALL=sr_RS.UTF-8@latin", "LANG=de_DE.UTF-8" }
+                            << int(QLocale::LatinScript) << "Kreni";
+    QTest::newRow("Cyrillic, the language's own") << QByteArrayList{ "LANG=sr_RS.UTF-8@cyrillic" }
+                                                  << int(QLocale::CyrillicScript) << "Крени";
+    // Qt's own reading of this test's locale, in English.
+    QTest::newRow("a modifier that names no script")
+            << QByteArrayList{ "LANG=de_DE.UTF-8@euro" } << qtsReading << "Go";
+    QTest::newRow("LANGUAGE before all")
+            << QByteArrayList{ "LANGUAGE=en", "LANG=sr_RS.UTF-8@latin" } << qtsReading << "Go";
+}
+
+// The C library names the script by a modifier, which Qt passes by.
+void TestMainWindow::aScriptOfTheLanguageFromTheDesktop()
+{
+    QFETCH(QByteArrayList, environment);
+    QFETCH(int, script);
+    QFETCH(QString, go);
+    const char *const variables[] = { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" };
+    QHash<QByteArray, QByteArray> saved;
+    for (const char *variable : variables) {
+        if (qEnvironmentVariableIsSet(variable))
+            saved[variable] = qgetenv(variable);
+        qunsetenv(variable);
+    }
+    for (const QByteArray &setting : environment)
+        qputenv(setting.split('=').first().constData(), setting.split('=').last());
+    const QLocale locale = playersLocale();
+    for (const char *variable : variables) {
+        if (saved.contains(variable))
+            qputenv(variable, saved[variable]);
+        else
+            qunsetenv(variable);
+    }
+    if (script == QLocale::AnyScript) {
+        QCOMPARE(locale, QLocale());
+    } else {
+        QCOMPARE(locale.language(), QLocale::Serbian);
+        QCOMPARE(locale.territory(), QLocale::Serbia);
+        QCOMPARE(locale.script(), QLocale::Script(script));
+    }
+
+    QmTranslation translation;
+    if (loadTranslation(translation, locale))
+        QApplication::installTranslator(&translation);
+    MainWindow window;
+    QCOMPARE(window.findChild<QPushButton *>("cmdGo")->text(), go);
 }
 
 QTEST_MAIN(TestMainWindow)

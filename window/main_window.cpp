@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The window's font, at the desktop's usual text size.
@@ -27,25 +29,37 @@ void setUpLabel(QLabel *label, const char *name)
 }
 
 // The font that draws each script Liberation Sans lacks within the window's
-// small boxes: the one Debian's desktop for its languages installs (Lohit),
-// or where that stands taller than a box, one of Noto's UI fonts, which are
-// made for boxes of a fixed height. Noto Naskh Arabic UI draws Urdu's letters
-// too, which DejaVu Sans lacks.
+// small boxes: the one Debian's desktop for its languages installs (Lohit,
+// Abyssinica, Jomolhari; DejaVu Sans, Debian's own, for Georgian and
+// Armenian), or where that stands taller than a box, one of Noto's UI
+// fonts, which are made for boxes of a fixed height. Noto Naskh Arabic UI
+// draws Urdu's and Uyghur's letters too, which DejaVu Sans lacks. Tibetan
+// stacks its letters taller than any of its fonts fits in a line of the
+// boxes at the window's size: its texts are a point smaller.
 const struct
 {
     QChar::Script script;
     const char *family;
+    double points = fontPoints;
 } scriptFonts[] = {
     { QChar::Script_Arabic, "Noto Naskh Arabic UI" },
+    { QChar::Script_Armenian, "DejaVu Sans" },
     { QChar::Script_Bengali, "Lohit Bengali" },
     { QChar::Script_Devanagari, "Lohit Devanagari" },
+    { QChar::Script_Ethiopic, "Abyssinica SIL" },
+    { QChar::Script_Georgian, "DejaVu Sans" },
     { QChar::Script_Gujarati, "Lohit Gujarati" },
     { QChar::Script_Gurmukhi, "Noto Sans Gurmukhi UI" },
     { QChar::Script_Kannada, "Noto Sans Kannada UI" },
+    { QChar::Script_Khmer, "Noto Sans Khmer UI" },
+    { QChar::Script_Lao, "Noto Sans Lao UI" },
     { QChar::Script_Malayalam, "Lohit Malayalam" },
+    { QChar::Script_Myanmar, "Noto Sans Myanmar UI" },
+    { QChar::Script_Sinhala, "Noto Sans Sinhala UI" },
     { QChar::Script_Tamil, "Noto Sans Tamil UI" },
     { QChar::Script_Telugu, "Noto Sans Telugu UI" },
     { QChar::Script_Thai, "Noto Sans Thai UI" },
+    { QChar::Script_Tibetan, "Jomolhari", 7 },
 };
 
 // The window's font for the texts it shows: a language costs the fonts it
@@ -53,19 +67,23 @@ const struct
 // every text to fit its small box, and draws Latin, Greek, Cyrillic and
 // Hebrew; then the font for each other script of the texts, from the table
 // above, or where it has none (Chinese, Japanese, Korean) the desktop's own
-// that Qt asks Fontconfig for.
+// that Qt asks Fontconfig for. Its size is the smallest any of them asks.
 QFont windowFont(const QStringList &texts)
 {
     QStringList families{ "Liberation Sans" };
+    double points = fontPoints;
     for (const QString &text : texts) {
         for (const QChar letter : text) {
-            for (const auto &[script, family] : scriptFonts) {
-                if (letter.script() == script && !families.contains(family))
+            for (const auto &[script, family, scriptPoints] : scriptFonts) {
+                if (letter.script() == script && !families.contains(family)) {
                     families << family;
+                    points = std::min(points, scriptPoints);
+                }
             }
         }
     }
-    QFont font("Liberation Sans", fontPoints);
+    QFont font("Liberation Sans");
+    font.setPointSizeF(points);
     font.setFamilies(families);
     return font;
 }
@@ -118,6 +136,7 @@ MainWindow::MainWindow()
     setWindowTitle(tr("Tavrenel"));
     setFont(windowFont({ controls.Label1->text(), controls.cmdGo->text(), controls.cmdClear->text(),
                          controls.cmdExit->text() }));
+    textPoints = font().pointSizeF();
     setUpLabel(controls.Label1, "Label1");
     setUpLabel(controls.time, "time");
     setUpLabel(controls.lblStatus, "lblStatus");
@@ -159,7 +178,7 @@ void MainWindow::setLook(const Look &look)
     for (QPushButton *button : { controls.cmdGo, controls.cmdClear, controls.cmdExit })
         button->setStyle(look.highContrast ? contrastStyle : nullptr);
     QFont scaled = font();
-    scaled.setPointSizeF(fontPoints * look.textScale);
+    scaled.setPointSizeF(textPoints * look.textScale);
     setFont(scaled);
     placeControls(look.textScale);
 }

@@ -45,6 +45,8 @@ private:
     // Made once the desktop first asks for high contrast, a child of the
     // window made after the buttons, and so deleted after them.
     QStyle *contrastStyle = nullptr;
+    // The font's size at the desktop's usual text size, in this language.
+    double textPoints = 0;
 };
 
 #endif

@@ -78,7 +78,7 @@ int play(int &argc, char **argv, const QByteArrayList &commandLine, const NamedD
     // Before the window is made: its texts, and in a right-to-left language
     // its layout, come from the translation.
     QmTranslation translation;
-    if (loadTranslation(translation, QLocale()))
+    if (loadTranslation(translation, playersLocale()))
         QApplication::installTranslator(&translation);
     Accessibility::install();
     nameTheApplication();

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -41,18 +42,29 @@ QStringList translationFolders()
     return folders;
 }
 
-// The languages a translation is looked for, in the order Qt looks: each of
-// the locale's, then each shorter form of it.
-QStringList languages(const QLocale &locale)
+// The script a modifier of a locale's name names (latin, cyrillic), if any.
+QLocale::Script scriptNamed(const QString &modifier)
 {
-    QStringList names;
-    for (QString language : locale.uiLanguages()) {
-        language.replace('-', '_');
-        for (qsizetype end = language.size(); end > 0; end = language.lastIndexOf('_', end - 1))
-            names << language.left(end);
+    for (int script = QLocale::AnyScript + 1; script <= QLocale::LastScript; ++script) {
+        if (QLocale::scriptToString(QLocale::Script(script)).toLower() == modifier)
+            return QLocale::Script(script);
     }
-    names.removeDuplicates();
-    return names;
+    return QLocale::AnyScript;
+}
+
+// gettext's name for a script, as a modifier of the language (sr@latin),
+// from the part of a locale's name that follows the language: Qt's code for
+// it (sr_Latn), or the modifier itself, as Qt reads LANGUAGE's sr@latin
+// (sr-latin). Empty for a territory, or for nothing.
+QString scriptModifier(const QString &part)
+{
+    if (part.size() == 4 && part.at(0).isUpper()) {
+        const QLocale::Script script = QLocale::codeToScript(part);
+        return script == QLocale::AnyScript ? QString() : QLocale::scriptToString(script).toLower();
+    }
+    const bool lowerCase =
+            std::all_of(part.begin(), part.end(), [](QChar letter) { return letter.isLower(); });
+    return part.size() > 3 && lowerCase ? part : QString();
 }
 
 // Every translation file in the folders, by name, each in the order of the
@@ -86,7 +98,7 @@ bool loadTranslation(QmTranslation &translation, const QLocale &locale)
 {
     const QHash<QString, QStringList> files = translationFiles(translationFolders());
     bool told = false;
-    for (const QString &language : languages(locale)) {
+    for (const QString &language : translationNames(locale.uiLanguages())) {
         if (language == QLatin1String("en"))
             return false;
         for (const QString &path : files.value("tavrenel_" + language + ".qm")) {
@@ -100,4 +112,43 @@ bool loadTranslation(QmTranslation &translation, const QLocale &locale)
         }
     }
     return false;
+}
+
+QStringList translationNames(const QStringList &uiLanguages)
+{
+    QStringList names;
+    for (QString language : uiLanguages) {
+        language.replace('-', '_');
+        for (qsizetype end = language.size(); end > 0; end = language.lastIndexOf('_', end - 1)) {
+            const QString shorter = language.left(end);
+            if (!shorter.contains('_')) {
+                const QString modifier = scriptModifier(language.section('_', 1, 1));
+                if (!modifier.isEmpty())
+                    names << shorter + '@' + modifier;
+            }
+            names << shorter;
+        }
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+QLocale localeNamed(const QString &name)
+{
+    const QLocale named(name.section('@', 0, 0).section('.', 0, 0));
+    const QLocale::Script script = scriptNamed(name.section('@', 1));
+    return script == QLocale::AnyScript ? named
+                                        : QLocale(named.language(), script, named.territory());
+}
+
+QLocale playersLocale()
+{
+    if (!qEnvironmentVariableIsEmpty("LANGUAGE"))
+        return QLocale();
+    QString name = qEnvironmentVariable("LC_ALL");
+    for (const char *variable : { "LC_MESSAGES", "LANG" }) {
+        if (name.isEmpty())
+            name = qEnvironmentVariable(variable);
+    }
+    return scriptNamed(name.section('@', 1)) == QLocale::AnyScript ? QLocale() : localeNamed(name);
 }

@@ -4,6 +4,8 @@
 #ifndef TRANSLATION_H
 #define TRANSLATION_H
 
+#include <QStringList>
+
 class QLocale;
 class QmTranslation;
 
@@ -17,5 +19,22 @@ class QmTranslation;
 // untranslated is passed by for the next, with one line on standard error for
 // the first. Gives false where none holds: the texts stay English.
 bool loadTranslation(QmTranslation &translation, const QLocale &locale);
+
+// The names a translation of the game is looked for by, in order, for a
+// locale's languages (QLocale::uiLanguages()): each language, then each
+// shorter form of it, as Qt looks for its own; and before the language
+// alone gettext's name for its script, which the game's file for a
+// language written in more than one script carries (tavrenel_sr@latin.qm).
+QStringList translationNames(const QStringList &uiLanguages);
+
+// The locale the player's desktop asks for, as Qt reads it from LANGUAGE,
+// LC_ALL, LC_MESSAGES and LANG, but with the script that the C library's
+// name of it gives by its modifier (LANG=sr_RS.UTF-8@latin), where LANGUAGE
+// is not set: Qt passes the modifier by.
+QLocale playersLocale();
+
+// The locale of a name as gettext and the C library write it, whose
+// modifier may name its script: sr@latin, sr_RS.UTF-8@latin.
+QLocale localeNamed(const QString &name);
 
 #endif
