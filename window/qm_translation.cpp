@@ -74,6 +74,18 @@ private:
     qsizetype at = 0;
 };
 
+// Qt asks every translation this, and lays its windows out right to left
+// where the answer is "RTL": marked here for lupdate to give every
+// translation it.
+const struct
+{
+    const char *source;
+    const char *comment;
+} layoutDirection = QT_TRANSLATE_NOOP3(
+        "QGuiApplication", "QT_LAYOUT_DIRECTION",
+        "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' in "
+        "right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.");
+
 struct GameText
 {
     QByteArray context;
@@ -193,7 +205,7 @@ bool QmTranslation::translatesEveryText() const
     for (const GameText &text : texts) {
         const QString translation = translate(text.context.constData(), text.sourceText.constData(),
                                               text.comment.constData());
-        if (text.sourceText == "QT_LAYOUT_DIRECTION") {
+        if (text.sourceText == layoutDirection.source) {
             if (translation != QLatin1String("LTR") && translation != QLatin1String("RTL"))
                 return false;
         } else if (translation.isEmpty()
