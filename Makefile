@@ -87,7 +87,7 @@ test-arch:
 bench:
 	tools/install-deps test
 	$(MAKE) build TESTING=ON
-	dbus-run-session -- /usr/bin/python3 bench/bench.py $(BUILD_DIR)/tavrenel $(BUILD_DIR)/bench
+	PYTHONPATH=tests /usr/bin/python3 bench/bench.py $(BUILD_DIR)/tavrenel $(BUILD_DIR)/bench
 
 deb:
 	tools/install-deps build

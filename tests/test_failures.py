@@ -14,7 +14,12 @@ import sys
 import tempfile
 import unittest
 
-from desktop import AccessibilityBus, Game, GnomeDesktop, Pace, XDesktop, XGame, emulated, start_xvfb
+from desktop.accessibility import AccessibilityBus
+from desktop.displays import Mutter, Xvfb, start_xvfb
+from desktop.game import Game, XGame
+from desktop.play import Pace
+from desktop.processes import emulated
+from desktop.session import Session
 
 PROGRAM = VERSION = None
 # Far less address space than the game's stack takes, and enough for the rest.
@@ -45,6 +50,7 @@ def without_qts_notes(said):
 def setUpModule():
     # One for all the displays that come and go here: this process reads
     # windows only through the first it meets.
+    unittest.enterModuleContext(Session())
     unittest.enterModuleContext(AccessibilityBus())
 
 
@@ -143,7 +149,7 @@ class BadTranslations(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.enterClassContext(XDesktop())
+        cls.enterClassContext(Xvfb())
         cls.installed = os.path.join(os.path.dirname(PROGRAM), "share", "tavrenel",
                                      "translations", "tavrenel_de.qm")
         if not os.path.exists(cls.installed):
@@ -262,8 +268,8 @@ class TheDisplayGoesAway(unittest.TestCase):
     WAITS = 300
     CASES = [
         # the desktop, the game on it, and how the line begins
-        (XDesktop, XGame, "The X11 connection broke"),
-        (GnomeDesktop, Game, "The Wayland connection broke"),
+        (Xvfb, XGame, "The X11 connection broke"),
+        (Mutter, Game, "The Wayland connection broke"),
     ]
 
     def test_one_line_and_exit_code_one(self):
@@ -275,7 +281,7 @@ class TheDisplayGoesAway(unittest.TestCase):
                     if allowance is None:
                         # Far less than the pending waits take to run out, and
                         # far more than ending at once takes.
-                        allowance = self.WAITS * Pace(game_class, PROGRAM).gap_ms / 1000
+                        allowance = self.WAITS * Pace(lambda: game_class(PROGRAM)).gap_ms / 1000
                     game = game_class(PROGRAM, stderr=stderr)
                     self.addCleanup(game.stop)
                     self.click_go(desktop, game, waits)
@@ -292,9 +298,9 @@ class TheDisplayGoesAway(unittest.TestCase):
     def click_go(desktop, game, times):
         if not times:
             return
-        if isinstance(desktop, GnomeDesktop):
-            desktop.tab_to(game, "cmdGo")
-            desktop.type("space", times=times)
+        if isinstance(desktop, Mutter):
+            desktop.keyboard.tab_to(game, "cmdGo")
+            desktop.keyboard.type("space", times=times)
         else:
             game.click("cmdGo", times=times)
 

@@ -10,7 +10,13 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from desktop import AT_START, StartupNotification, WaylandDesktop, XDesktop, XGame, wait_for
+from desktop.accessibility import AccessibilityBus
+from desktop.displays import Weston, Xvfb
+from desktop.game import XGame
+from desktop.processes import wait_for
+from desktop.session import Session
+from desktop.startup import StartupNotification
+from expected import AT_START
 
 SOURCE_DIR = BUILD_DIR = VERSION = DESKTOP_ID = None
 
@@ -88,6 +94,11 @@ def executables_under(root):
 def files_under(root):
     return {os.path.relpath(os.path.join(folder, name), root)
             for folder, _, names in os.walk(root) for name in names}
+
+
+def setUpModule():
+    unittest.enterModuleContext(Session())
+    unittest.enterModuleContext(AccessibilityBus())
 
 
 class DebianPackage(unittest.TestCase):
@@ -224,7 +235,7 @@ class DebianPackage(unittest.TestCase):
         notification, and with it the busy cursor, ends when the window shows."""
         entry = self.desktop_entry()
         program = self.path("usr/games/tavrenel")
-        with XDesktop():
+        with Xvfb():
             launcher = StartupNotification()
             game = XGame(program, DESKTOP_STARTUP_ID=launcher.id)
             try:
@@ -252,7 +263,7 @@ class DebianPackage(unittest.TestCase):
                             hindi.stop()
         # This process's accessibility bus was the X desktop's: here the log
         # of what the program asks of the compositor tells.
-        with WaylandDesktop(), tempfile.NamedTemporaryFile() as protocol:
+        with Weston(), tempfile.NamedTemporaryFile() as protocol:
             def requests():
                 with open(protocol.name) as log:
                     return log.read()

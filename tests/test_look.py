@@ -19,9 +19,16 @@ import tempfile
 import types
 import unittest
 
-from desktop import (AT_START, CONTROLS, ENGLISH, MESSAGE, Game, GnomeSettingsPortal,
-                     KdeSettingsPortal, Pace, SettingsPortal, WaylandDesktop, XDesktop, XGame,
-                     clicks, find_window, wait_for)
+from desktop.accessibility import AccessibilityBus
+from desktop.capture import settled
+from desktop.displays import Weston, Xvfb
+from desktop.game import CONTROLS, ENGLISH, MESSAGE, Game, XGame
+from desktop.input import clicks, find_window
+from desktop.play import Pace
+from desktop.portals import GnomeSettingsPortal, KdeSettingsPortal, SettingsPortal
+from desktop.processes import wait_for
+from desktop.session import Session
+from expected import AT_START, SIZE
 
 PROGRAM = SHOTS = None
 # Each desktop setting, as GNOME's settings take it; then what the window
@@ -35,7 +42,6 @@ SETTINGS = {
     "text at 1.25": ({"text-scaling-factor": "1.25"}, False, False, 1.25),
     "text at 1.5": ({"text-scaling-factor": "1.5"}, False, False, 1.5),
 }
-USUAL_SIZE = (322, 213)
 
 
 def luminance(colour):
@@ -82,6 +88,11 @@ def mean_luminance(picture):
     return sum(luminance(pixel) for pixel in pixels) / len(pixels)
 
 
+def setUpModule():
+    unittest.enterModuleContext(Session())
+    unittest.enterModuleContext(AccessibilityBus())
+
+
 class Look:
     """A desktop with the settings portal; DESKTOP_CLASS and GAME_CLASS name
     the display's kind and how the game runs there, PORTAL_CLASS the
@@ -108,20 +119,12 @@ class Look:
         of its own or on none: found on the X display alone."""
         process = subprocess.Popen([PROGRAM], env={**os.environ, **ENGLISH, **environment},
                                    stderr=subprocess.DEVNULL)
-        game = types.SimpleNamespace(process=process, window=find_window(process.pid))
+        game = types.SimpleNamespace(process=process, x_id=find_window(process.pid))
         self.addCleanup(lambda: (process.kill(), process.wait()))
         return game
 
     def settled_screenshot(self, game):
-        """The window once two screenshots in a row agree: a busy machine may
-        show it before it has drawn all of it."""
-        shots = [self.desktop.screenshot(game)]
-
-        def settled():
-            shots.append(self.desktop.screenshot(game))
-            return shots[-2].data == shots[-1].data
-        wait_for(settled, every=0.2, what="the window to settle", working=game.process.pid)
-        return shots[-1]
+        return settled(lambda: self.desktop.screenshot(game), game.process.pid)
 
     def set(self, settings):
         for key, value in settings.items():
@@ -156,7 +159,7 @@ class Look:
                 Game.click(game, "cmdGo")
                 game.wait_for_the_end()
                 wait_for(lambda: not game.enabled("cmdGo"), what="Go to be disabled")
-                wanted_width = round(USUAL_SIZE[0] * text_scale)
+                wanted_width = round(SIZE[0] * text_scale)
 
                 def as_asked(look):
                     picture, shown_dark, ratios = look
@@ -178,7 +181,7 @@ class Look:
                       file=sys.stderr)
                 self.assertEqual(shown_dark, dark)
                 self.assertLessEqual(abs(picture.width - wanted_width), 1)
-                self.assertLessEqual(abs(picture.height - round(USUAL_SIZE[1] * text_scale)), 1)
+                self.assertLessEqual(abs(picture.height - round(SIZE[1] * text_scale)), 1)
                 if dark or high_contrast:
                     self.assertTrue(self.legible(ratios), ratios)
                 game.stop()
@@ -190,7 +193,7 @@ class Look:
 
 
 class OnX11(Look, unittest.TestCase):
-    DESKTOP_CLASS = XDesktop
+    DESKTOP_CLASS = Xvfb
     GAME_CLASS = XGame
     PLATFORM = "X11"
 
@@ -200,7 +203,7 @@ class OnX11(Look, unittest.TestCase):
 
     def test_a_change_in_the_middle_of_a_game(self):
         game = self.start()
-        pace = Pace(XGame, PROGRAM)
+        pace = Pace(lambda: XGame(PROGRAM))
         # Clicks for as long as the changes take, however long that is here;
         # the game runs out a wait after the last.
         clicking = subprocess.Popen(["xdotool", *game.aim("cmdGo"), *clicks(*pace.over(600))])
@@ -299,7 +302,7 @@ class OnX11WithKde(Look, unittest.TestCase):
     scheme setting; the game takes a scheme of black and white, whose window
     text stands near 21:1, for high contrast."""
 
-    DESKTOP_CLASS = XDesktop
+    DESKTOP_CLASS = Xvfb
     GAME_CLASS = XGame
     PORTAL_CLASS = KdeSettingsPortal
     PLATFORM = "X11, KDE"
@@ -352,7 +355,7 @@ class OnX11WithKde(Look, unittest.TestCase):
 
 
 class OnWayland(Look, unittest.TestCase):
-    DESKTOP_CLASS = staticmethod(lambda: WaylandDesktop(drawn=True))
+    DESKTOP_CLASS = staticmethod(lambda: Weston(drawn=True))
     GAME_CLASS = Game
     PLATFORM = "Wayland"
 

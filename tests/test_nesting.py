@@ -13,10 +13,20 @@ import tempfile
 import time
 import unittest
 
-from desktop import Game, GnomeDesktop, XDesktop, XGame, emulated, nest
+from desktop.accessibility import AccessibilityBus
+from desktop.displays import Mutter, Xvfb
+from desktop.game import Game, XGame
+from desktop.play import nest
+from desktop.processes import emulated
+from desktop.session import Session
 
 PROGRAM = None
 DEEPEST = 100_000
+
+
+def setUpModule():
+    unittest.enterModuleContext(Session())
+    unittest.enterModuleContext(AccessibilityBus())
 
 
 class Nesting:
@@ -54,7 +64,7 @@ class OnX11(Nesting, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.enterClassContext(XDesktop())
+        cls.enterClassContext(Xvfb())
 
     def nest(self, times):
         return self.game.nest(times)
@@ -65,17 +75,17 @@ class OnWayland(Nesting, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = cls.enterClassContext(GnomeDesktop())
+        cls.desktop = cls.enterClassContext(Mutter())
 
     def start(self):
         game = super().start()
-        self.desktop.tab_to(game, "cmdGo")
+        self.desktop.keyboard.tab_to(game, "cmdGo")
         return game
 
     def nest(self, times):
         # The compositor ends the connection of a client that falls behind
         # with its input by some hundred events.
-        return nest(self.game, lambda count: self.desktop.type("space", count), times, batch=50)
+        return nest(self.game, lambda count: self.desktop.keyboard.type("space", count), times, batch=50)
 
 
 if __name__ == "__main__":

@@ -5,8 +5,14 @@ Usage: tests/own_processes dbus-run-session -- python3 test_speech.py path/to/ta
 import sys
 import unittest
 
-import screen_reader
-from desktop import MESSAGE, XDesktop, XGame, past_the_first_tick, wait_for
+from desktop import screen_reader
+from desktop.accessibility import AccessibilityBus
+from desktop.displays import Xvfb
+from desktop.game import MESSAGE, XGame
+from desktop.input import xdotool
+from desktop.play import past_the_first_tick
+from desktop.processes import wait_for
+from desktop.session import Session
 
 PROGRAM = None
 LOCALE = None
@@ -29,7 +35,9 @@ FOCUS_FIRST = screen_reader.version() >= 47
 
 def setUpModule():
     global said
-    unittest.enterModuleContext(XDesktop())
+    unittest.enterModuleContext(Session())
+    unittest.enterModuleContext(AccessibilityBus())
+    unittest.enterModuleContext(Xvfb())
     said = WORDS[LOCALE]
 
 
@@ -51,7 +59,7 @@ class Speech(unittest.TestCase):
     def test_speak_the_title(self):
         since = self.orca.mark()
         # Orca's command in the desktop layout: Orca (Insert) + keypad Enter.
-        self.game.xdotool("keydown", "Insert", "key", "KP_Enter", "keyup", "Insert")
+        xdotool("keydown", "Insert", "key", "KP_Enter", "keyup", "Insert")
         spoken = self.orca.wait_until_said(since=since)
         if spoken.rstrip(".") == (said["Exit"] + self.button).rstrip("."):
             # Keypad Enter alone is "where am I", which says the focus.

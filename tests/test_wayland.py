@@ -10,8 +10,14 @@ import unittest
 
 import pyatspi
 
-from desktop import (AT_START, MESSAGE, Game, GnomeDesktop, Heard, Pace, WaylandDesktop,
-                     main_thread_kept_waiting, past_the_first_tick, wait_for)
+from desktop.accessibility import AccessibilityBus
+from desktop.displays import Mutter, Weston
+from desktop.game import MESSAGE, Game
+from desktop.play import Pace, past_the_first_tick
+from desktop.processes import main_thread_kept_waiting, wait_for
+from desktop.screen_reader import Heard
+from desktop.session import Session
+from expected import AT_START
 
 PROGRAM = None
 # A GL driver, as opposed to the dispatch libraries (libEGL.so.1, libOpenGL.so.0,
@@ -36,10 +42,15 @@ def qt_version(files):
 
 
 def setUpModule():
-    unittest.enterModuleContext(WaylandDesktop())
+    unittest.enterModuleContext(Session())
+    unittest.enterModuleContext(AccessibilityBus())
 
 
 class OnWayland(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.enterClassContext(Weston())
+
     def start(self, **options):
         self.game = Game(PROGRAM, **options)
         self.addCleanup(self.game.stop)
@@ -94,17 +105,17 @@ class KeyboardOnGnome(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = cls.enterClassContext(GnomeDesktop())
-        cls.pace = Pace(Game, PROGRAM)
+        cls.desktop = cls.enterClassContext(Mutter())
+        cls.pace = Pace(lambda: Game(PROGRAM))
 
     def setUp(self):
         self.game = Game(PROGRAM)
         self.addCleanup(self.game.stop)
-        self.desktop.tab_to(self.game, "cmdGo")
+        self.desktop.keyboard.tab_to(self.game, "cmdGo")
 
     def keep_going(self, seconds):
         """Space on Go for `seconds`; returns when the last press is typed."""
-        self.desktop.type("space", *self.pace.over(seconds))
+        self.desktop.keyboard.type("space", *self.pace.over(seconds))
 
     def test_presses_during_a_game_nest_and_keep_it_alive(self):
         started = time.monotonic()
@@ -124,9 +135,9 @@ class KeyboardOnGnome(unittest.TestCase):
     def test_a_screen_reader_hears_the_end_of_a_game(self):
         heard = Heard(self.game)
         self.addCleanup(heard.close)
-        self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
+        self.assertEqual(self.game.window.accessible.getRole(), pyatspi.ROLE_FRAME)
         # Past the first tick, so that there is a score to hear.
-        past_the_first_tick(self.game, lambda: self.desktop.type("space"))
+        past_the_first_tick(self.game, lambda: self.desktop.keyboard.type("space"))
         self.game.wait_for_the_end()
         # The message shows with the score; Clear Score then shows nothing.
         message = ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE,

@@ -7,16 +7,25 @@ import unittest
 
 import pyatspi
 
-from desktop import (AT_START, MESSAGE, Heard, Pace, XDesktop, XGame, clicks,
-                     main_thread_kept_waiting, wait_for)
+from desktop import accessibility
+from desktop.displays import Xvfb
+from desktop.game import MESSAGE, XGame
+from desktop.input import clicks
+from desktop.play import Pace
+from desktop.processes import main_thread_kept_waiting, wait_for
+from desktop.screen_reader import Heard
+from desktop.session import Session
+from expected import AT_START
 
 PROGRAM = PACE = None
 
 
 def setUpModule():
     global PACE
-    unittest.enterModuleContext(XDesktop())
-    PACE = Pace(XGame, PROGRAM)
+    unittest.enterModuleContext(Session())
+    unittest.enterModuleContext(accessibility.AccessibilityBus())
+    unittest.enterModuleContext(Xvfb())
+    PACE = Pace(lambda: XGame(PROGRAM))
 
 
 class WindowTest(unittest.TestCase):
@@ -62,8 +71,8 @@ class AtStart(WindowTest):
         self.assertEqual(self.game.controls_shown(), AT_START)
         # What a screen reader presents them as: "speak the title" needs a
         # frame, and a notification is spoken as soon as it is shown.
-        self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
-        self.assertEqual(self.game.controls["lblStatus"].getRole(), pyatspi.ROLE_NOTIFICATION)
+        self.assertEqual(self.game.window.accessible.getRole(), pyatspi.ROLE_FRAME)
+        self.assertEqual(self.game["lblStatus"].accessible.getRole(), pyatspi.ROLE_NOTIFICATION)
         self.game.focus()
         wait_for(lambda: self.game.focused("cmdExit"), what="Exit to have the focus")
         # No tick comes before the first game.
