@@ -109,7 +109,7 @@ class Game:
         press(self.controls[control])
 
     def press_until_clicked(self, control):
-        press_until_clicked(self.controls[control])
+        press_until_clicked(self.controls[control], self.process)
 
     def click(self, control):
         """A click that has reached the program when this returns."""

@@ -46,10 +46,19 @@ def press(control):
     control.accessible.queryAction().doAction(0)
 
 
-def press_until_clicked(control):
-    """A Press whose click has reached the program when this returns."""
+def press_until_clicked(control, process):
+    """A Press whose click has reached the program when this returns, or has
+    ended it: the program `process`, gone, answers no more."""
     press(control)
-    control.wait_until(pressed=False)
+
+    def clicked():
+        try:
+            return not control.has("pressed")
+        except GLib.Error:
+            # Its exit closes its connection a moment before it is seen to end.
+            return wait_for(lambda: process.poll() is not None, timeout=5,
+                            what=f"the program to end after {control}")
+    wait_for(clicked, what=f"the click on {control}", working=process.pid)
 
 
 class RemoteDesktopKeyboard:
