@@ -5,7 +5,7 @@ in parts that each do one thing and nothing as they are imported:
 
   session        a runtime folder and session bus of the run's own, under a
                  first process (first_process) that reaps what the bus starts
-  displays       Xvfb, Weston and GNOME's mutter, behind one interface
+  displays       Xvfb, Weston, GNOME's mutter and KDE's KWin, one interface
   portals        the desktop's settings portal: plain, GNOME's and KDE's
   accessibility  the accessibility bus, and locators of a window's controls
   input          xdotool, GNOME's keyboard, the buttons' actions

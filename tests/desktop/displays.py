@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2027 The Tavrenel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The displays the game runs on, each behind one interface: Xvfb for X11;
-Weston and GNOME's compositor (mutter), headless, for Wayland.
+Weston, GNOME's compositor (mutter) and KDE's (KWin), headless, for Wayland.
 A display lasts for its `with` block, the environment naming it meanwhile,
 and every display starts the session's settings portal before anything is
 measured (portals.SettingsPortal)."""
@@ -194,3 +194,21 @@ class Mutter(Wayland):
         if hasattr(self, "keyboard") and self.server.poll() is None:
             self.keyboard.close()
         super()._stop()
+
+
+class KWin(Wayland):
+    """KDE's compositor, which decorates its clients itself. The installed
+    program carries a file capability that these machines refuse to run, and
+    KWin loads its platform plugin only into a program named kwin_wayland:
+    a copy of it, under that name, in a folder of its own."""
+
+    def compositor(self):
+        self.folder = os.path.join(self.runtime_dir, "kwin")
+        os.mkdir(self.folder)
+        program = shutil.copy(shutil.which("kwin_wayland"), self.folder)
+        return [program, "--virtual", "--socket", self.SOCKET, "--width", "1280",
+                "--height", "1024"]
+
+    def compositor_environment(self):
+        # Settings of its own, and none of its own accessibility.
+        return {"XDG_CONFIG_HOME": self.folder, "NO_AT_BRIDGE": "1", "QT_ACCESSIBILITY": "0"}

@@ -12,13 +12,13 @@ each then marked with its platform, for `pytest -m x11` or `-m wayland`."""
 import pytest
 
 from .accessibility import AccessibilityBus
-from .displays import Mutter, Weston, Xvfb
+from .displays import KWin, Mutter, Weston, Xvfb
 from .play import Pace
 from .screen_reader import Heard, ScreenReader
 from .session import Session
 
 # Each desktop a test may run on, by its name.
-DISPLAYS = {"x11": Xvfb, "weston": Weston, "gnome": Mutter}
+DISPLAYS = {"x11": Xvfb, "weston": Weston, "gnome": Mutter, "kde": KWin}
 
 
 def on(*names):
