@@ -99,7 +99,7 @@ install: build
 screenshot:
 	tools/install-deps test
 	$(MAKE) build
-	tools/screenshot $(BUILD_DIR)/tavrenel docs
+	PYTHONPATH=tests tools/screenshot $(BUILD_DIR)/tavrenel docs
 
 clean:
 	rm -rf $(BUILD_DIR)
