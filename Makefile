@@ -48,12 +48,13 @@ run:
 	$(MAKE) build
 	$(BUILD_DIR)/tavrenel
 
-# A test that hangs fails after a quarter of an hour, rather than holding the run for
-# ever: the longest take a few minutes, emulated.
+# The tests side by side, as many as there are processors (tests/CMakeLists.txt says
+# which may not run beside which). A test that hangs fails after a quarter of an hour,
+# rather than holding the run for ever: the longest take a few minutes, emulated.
 test:
 	tools/install-deps test
 	$(MAKE) build TESTING=ON
-	ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 900 $(CTEST_OPTIONS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 900 -j $(JOBS) $(CTEST_OPTIONS)
 
 # Any report from a sanitizer fails the test it comes up in. The installation test is left
 # out: the package it builds is make test's own, and a sanitized build is installed nowhere.

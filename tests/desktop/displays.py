@@ -210,5 +210,6 @@ class KWin(Wayland):
                 "--height", "1024"]
 
     def compositor_environment(self):
-        # Settings of its own, and none of its own accessibility.
-        return {"XDG_CONFIG_HOME": self.folder, "NO_AT_BRIDGE": "1", "QT_ACCESSIBILITY": "0"}
+        # Settings and caches of its own, and none of its own accessibility.
+        return {"XDG_CONFIG_HOME": self.folder, "XDG_CACHE_HOME": self.folder,
+                "NO_AT_BRIDGE": "1", "QT_ACCESSIBILITY": "0"}
