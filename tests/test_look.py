@@ -21,10 +21,8 @@ import types
 import pytest
 
 from desktop.capture import settled
-from desktop.displays import Weston, Xvfb
 from desktop.game import CONTROLS, ENGLISH, MESSAGE, Game
 from desktop.input import clicks, find_window
-from desktop.play import Pace
 from desktop.portals import GnomeSettingsPortal, KdeSettingsPortal, SettingsPortal
 from desktop.processes import wait_for
 from expected import AT_START, SIZE
@@ -49,19 +47,14 @@ KDE_SETTINGS = {
     "black on white": ({"colours": ("BlackOnWhite", "255,255,255", "0,0,0")}, False, True),
     "white on black": ({"colours": ("WhiteOnBlack", "0,0,0", "255,255,255")}, True, True),
 }
-# Each desktop these tests look at: its display, its settings portal, and
-# whether the desktop hands its text size to programs as an X resource, as
-# GNOME's settings daemon does on X11.
-LOOKS = {
-    "x11": (Xvfb, GnomeSettingsPortal, True),
-    "x11-kde": (Xvfb, KdeSettingsPortal, False),
-    "wayland": (lambda: Weston(drawn=True), GnomeSettingsPortal, False),
-}
+# Each look at a desktop: its display, and its settings portal.
+LOOKS = {"x11": ("x11", "gnome"), "x11-kde": ("x11", "kde"), "wayland": ("drawn-weston", "gnome")}
 
 
-def on(*names):
-    """The `look` fixture's parameters, each marked with its platform."""
-    return [pytest.param(name, id=name, marks=getattr(pytest.mark, name.split("-")[0]))
+def looks(*names):
+    """The parameters of the `desktop` and `portal` fixtures for the looks
+    named, each marked with its platform."""
+    return [pytest.param(*LOOKS[name], id=name, marks=getattr(pytest.mark, name.split("-")[0]))
             for name in names]
 
 
@@ -109,34 +102,16 @@ def mean_luminance(picture):
     return sum(luminance(pixel) for pixel in pixels) / len(pixels)
 
 
-@pytest.fixture(scope="module")
-def look(request, accessibility):
-    """A desktop with its settings portal, for the module's tests there."""
-    display_class, portal_class, text_size_resource = LOOKS[request.param]
-    with display_class() as display, portal_class() as portal:
-        yield types.SimpleNamespace(name=request.param, display=display, portal=portal,
-                                    text_size_resource=text_size_resource)
-
-
-@pytest.fixture(autouse=True)
-def as_usual(look):
-    """Each test leaves the desktop's settings as they were."""
-    yield
-    look.portal.reset()
-    set_text_size(look, 1.0)
-
-
 @pytest.fixture
-def start(look, program):
-    """Starts a game on the look's desktop; each ends after the test."""
-    started = []
-
-    def start(**environment):
-        started.append(look.display.game(program, **environment))
-        return started[-1]
-    yield start
-    for game in started:
-        game.stop()
+def look(desktop, portal):
+    """The desktop and its portal; each test leaves the desktop's settings as
+    they were."""
+    name = ("X11" if desktop.PLATFORM == "x11" else "Wayland") + (
+        ", KDE" if isinstance(portal, KdeSettingsPortal) else "")
+    look = types.SimpleNamespace(desktop=desktop, portal=portal, name=name)
+    yield look
+    portal.reset()
+    set_text_size(look, 1.0)
 
 
 @pytest.fixture
@@ -169,10 +144,11 @@ def own_bus():
 
 
 def set_text_size(look, scale):
-    """What GNOME's settings daemon does with the setting on X11. On Wayland
-    the portal's setting is all there is."""
-    if look.text_size_resource:
-        look.display.set_text_size(scale)
+    """What GNOME's settings daemon does with the setting on X11: it hands it
+    to X11 programs as an X resource. On Wayland the portal's setting is all
+    there is, and KDE's settings are its colours alone here."""
+    if look.desktop.PLATFORM == "x11" and isinstance(look.portal, GnomeSettingsPortal):
+        look.desktop.set_text_size(scale)
 
 
 def set_all(look, settings):
@@ -183,7 +159,7 @@ def set_all(look, settings):
 def look_of(look, game):
     """The window as a screenshot, whether it is dark, and each shown text's
     contrast by control, where a screen reader has its place."""
-    picture = look.display.screenshot(game)
+    picture = look.desktop.screenshot(game)
     # The screenshot's pixels to a logical pixel, as a screen reader counts them.
     scale = picture.width / Game.size(game)[0]
     places = {control: game.place(control) for control in CONTROLS
@@ -198,13 +174,13 @@ def legible(ratios):
             and ratios["cmdGo"] >= 4.5)
 
 
-@pytest.mark.parametrize("look", on("x11", "wayland"), indirect=True)
+@pytest.mark.parametrize("desktop, portal", looks("x11", "wayland"), indirect=True)
 @pytest.mark.parametrize("setting", SETTINGS)
-def test_each_setting(request, look, start, setting):
+def test_each_setting(request, look, start_game, setting):
     settings, dark, high_contrast, text_scale = SETTINGS[setting]
     set_all(look, settings)
     set_text_size(look, text_scale)
-    game = start()
+    game = start_game()
     # A game of one click: the message, a score if a tick came, Go disabled.
     # Clicked as a screen reader does, wherever the display has the window's
     # places.
@@ -238,7 +214,7 @@ def test_each_setting(request, look, start, setting):
         assert legible(ratios), ratios
 
 
-@pytest.mark.parametrize("look", on("x11-kde"), indirect=True)
+@pytest.mark.parametrize("desktop, portal", looks("x11-kde"), indirect=True)
 @pytest.mark.parametrize("setting", KDE_SETTINGS)
 def test_each_setting_of_kde(look, start_unread, setting):
     """The window as it opens, its texts in the places they open at: the
@@ -251,7 +227,7 @@ def test_each_setting_of_kde(look, start_unread, setting):
     places = {control: place for control, (text, place, _) in AT_START.items() if text.strip()}
 
     def shown():
-        picture = look.display.screenshot(game)
+        picture = look.desktop.screenshot(game)
         return picture, mean_luminance(picture) < 0.2, contrasts(picture, places, 1.0)
 
     def as_asked():
@@ -271,10 +247,9 @@ def test_each_setting_of_kde(look, start_unread, setting):
         assert min(ratios.values()) >= 7, ratios
 
 
-@pytest.mark.parametrize("look", on("x11"), indirect=True)
-def test_a_change_in_the_middle_of_a_game(look, program, start):
-    game = start()
-    pace = Pace(lambda: look.display.game(program))
+@pytest.mark.parametrize("desktop, portal", looks("x11"), indirect=True)
+def test_a_change_in_the_middle_of_a_game(look, pace, start_game):
+    game = start_game()
     # Clicks for as long as the changes take, however long that is here; the
     # game runs out a wait after the last.
     clicking = subprocess.Popen(["xdotool", *game.aim("cmdGo"), *clicks(*pace.over(600))])
@@ -297,26 +272,27 @@ def test_a_change_in_the_middle_of_a_game(look, program, start):
     game.wait_for_the_end()
 
 
-@pytest.mark.parametrize("look", on("x11"), indirect=True)
-def test_no_portal_shows_the_window_as_usual_without_waiting(look, start, start_unread, own_bus):
+@pytest.mark.parametrize("desktop, portal", looks("x11"), indirect=True)
+def test_no_portal_shows_the_window_as_usual_without_waiting(look, start_game, start_unread,
+                                                             own_bus):
     """With a portal that answers no preference, with no session bus, with a
     bus that has no portal: the same window. With a portal slow to start, the
     window shows before the portal runs, and turns dark once it answers."""
-    game = start()
-    usual = settled(lambda: look.display.screenshot(game), game.process.pid).data
+    game = start_game()
+    usual = settled(lambda: look.desktop.screenshot(game), game.process.pid).data
     for name, address in [("no session bus", "unix:path=/nonexistent"),
                           ("a bus with no portal", own_bus()[1])]:
         game = start_unread(DBUS_SESSION_BUS_ADDRESS=address)
-        wait_for(lambda: look.display.screenshot(game).data == usual,
+        wait_for(lambda: look.desktop.screenshot(game).data == usual,
                  what=f"the window as usual, with {name}", working=game.process.pid)
     set_all(look, {"color-scheme": "'prefer-dark'"})
     slow_bus, address = own_bus(slow_portal=True)
     game = start_unread(DBUS_SESSION_BUS_ADDRESS=address)
-    wait_for(lambda: look.display.screenshot(game).data == usual, what="the window as usual",
+    wait_for(lambda: look.desktop.screenshot(game).data == usual, what="the window as usual",
              working=game.process.pid)
     assert not slow_bus.has_portal(), "the window waited for the portal"
     slow_bus.let_the_portal_start()
-    wait_for(lambda: mean_luminance(look.display.screenshot(game)) < 0.2, timeout=30,
+    wait_for(lambda: mean_luminance(look.desktop.screenshot(game)) < 0.2, timeout=30,
              every=0.2, working=game.process.pid, what="the window to turn dark")
 
 

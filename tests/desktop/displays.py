@@ -145,27 +145,31 @@ class Wayland(Display):
 
 
 class Weston(Wayland):
-    """Weston. Drawn, it draws what it shows, on a background of one colour
-    and with no panel, and takes screenshots; the games there draw no title
-    bar of their own, so that a window is the one thing on the screen that
-    differs from the background."""
+    """Weston, which draws nothing."""
+
+    def compositor(self):
+        return ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
+                "--width=1280", "--height=1024", "--idle-time=0", *self.options()]
+
+    def options(self):
+        return ["--no-config"]
+
+
+class DrawnWeston(Weston):
+    """Weston drawing what it shows, on a background of one colour and with
+    no panel, and taking screenshots; the games there draw no title bar of
+    their own, so that a window is the one thing on the screen that differs
+    from the background."""
 
     BACKGROUND = (255, 0, 255)
 
-    def __init__(self, drawn=False):
-        self.drawn = drawn
-
-    def compositor(self):
-        options = ["--no-config"]
-        if self.drawn:
-            config = os.path.join(self.runtime_dir, "weston.ini")
-            with open(config, "w") as ini:
-                ini.write("[shell]\nbackground-color=0xff%02x%02x%02x\npanel-position=none\n"
-                          % self.BACKGROUND)
-            options = ["--use-pixman", "--debug", "--config=" + config]
-            os.environ["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
-        return ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
-                "--width=1280", "--height=1024", "--idle-time=0", *options]
+    def options(self):
+        config = os.path.join(self.runtime_dir, "weston.ini")
+        with open(config, "w") as ini:
+            ini.write("[shell]\nbackground-color=0xff%02x%02x%02x\npanel-position=none\n"
+                      % self.BACKGROUND)
+        os.environ["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
+        return ["--use-pixman", "--debug", "--config=" + config]
 
     def screenshot(self, game):
         """The part of the screen that differs from the background, with the

@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2027 The Tavrenel developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The harness as pytest fixtures: the run's session, the accessibility bus,
-the desktops, a game on one, the pace of its clicks, and Orca. A test on
-several desktops names them with on():
+the desktops and their settings portals, a game on one, the pace of its
+clicks, what a screen reader hears, and Orca. A test on several desktops
+names them with on():
 
     @pytest.mark.parametrize("desktop", on("x11", "gnome"), indirect=True)
     def test_go(game):
@@ -12,13 +13,17 @@ each then marked with its platform, for `pytest -m x11` or `-m wayland`."""
 import pytest
 
 from .accessibility import AccessibilityBus
-from .displays import KWin, Mutter, Weston, Xvfb
+from .displays import DrawnWeston, KWin, Mutter, Weston, Xvfb
 from .play import Pace
+from .portals import GnomeSettingsPortal, KdeSettingsPortal
 from .screen_reader import Heard, ScreenReader
 from .session import Session
 
 # Each desktop a test may run on, by its name.
-DISPLAYS = {"x11": Xvfb, "weston": Weston, "gnome": Mutter, "kde": KWin}
+DISPLAYS = {"x11": Xvfb, "weston": Weston, "drawn-weston": DrawnWeston, "gnome": Mutter,
+            "kde": KWin}
+# The settings portal of a desktop, as each desktop has it.
+PORTALS = {"gnome": GnomeSettingsPortal, "kde": KdeSettingsPortal}
 
 
 def on(*names):
@@ -27,8 +32,9 @@ def on(*names):
             for name in names]
 
 
-EVERY_DESKTOP = on(*DISPLAYS)
-WAYLAND = on(*(name for name, display in DISPLAYS.items() if display.PLATFORM == "wayland"))
+# The desktops as players meet them: Weston drawn only for screenshots.
+EVERY_DESKTOP = on("x11", "weston", "gnome", "kde")
+WAYLAND = on("weston", "gnome", "kde")
 
 
 def named_by_environment(cases):
@@ -65,6 +71,14 @@ def desktop(request, accessibility):
     portal, for the module's tests there."""
     with DISPLAYS[request.param]() as display:
         yield display
+
+
+@pytest.fixture(scope="module")
+def portal(request, desktop):
+    """The desktop's settings portal as the desktop the test's parameter
+    names has it (PORTALS), on the display, for the module's tests there."""
+    with PORTALS[request.param]() as settings:
+        yield settings
 
 
 @pytest.fixture(scope="session")
