@@ -63,12 +63,13 @@ run:
 	$(MAKE) build
 	$(BUILD_DIR)/tavrenel
 
-# A test that hangs fails after a quarter of an hour, rather than holding the run for
-# ever: the longest take a few minutes, emulated.
+# The tests side by side, as many as there are processors (tests/CMakeLists.txt says
+# which may not run beside which). A test that hangs fails after a quarter of an hour,
+# rather than holding the run for ever: the longest take a few minutes, emulated.
 test:
 	tools/install-deps test
 	$(MAKE) build TESTING=ON
-	ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 900 $(CTEST_OPTIONS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 900 -j $(JOBS) $(CTEST_OPTIONS)
 
 # The tests too: the analysers read every target's compile commands.
 lint:
@@ -124,7 +125,7 @@ test-arch:
 bench:
 	tools/install-deps test
 	$(MAKE) build TESTING=ON
-	dbus-run-session -- /usr/bin/python3 bench/bench.py $(BUILD_DIR)/tavrenel $(BUILD_DIR)/bench
+	PYTHONPATH=tests /usr/bin/python3 bench/bench.py $(BUILD_DIR)/tavrenel $(BUILD_DIR)/bench
 
 deb:
 	tools/install-deps build
@@ -136,7 +137,7 @@ install: build
 screenshot:
 	tools/install-deps test
 	$(MAKE) build
-	tools/screenshot $(BUILD_DIR)/tavrenel docs
+	PYTHONPATH=tests tools/screenshot $(BUILD_DIR)/tavrenel docs
 
 clean:
 	rm -rf $(BUILD_DIR)

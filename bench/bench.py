@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How the game stands against the bare Qt it runs on, on X11 (Xvfb) and on
 Wayland (a headless Weston). Prints one `name: value` line for each figure,
 its Wayland twin ending in `_wayland`, then a table made from them; exits
@@ -6,7 +8,7 @@ with 1, naming them, where figures miss their targets.
 Counts of instructions come from valgrind's callgrind: they are the same on
 a busy machine as on a quiet one, and the targets are set on them. Times and
 memory depend on the machine and on what else it runs.
-Usage: dbus-run-session -- python3 bench.py path/to/tavrenel path/to/bench-programs"""
+Usage: PYTHONPATH=tests python3 bench/bench.py path/to/tavrenel path/to/bench-programs"""
 import glob
 import os
 import platform
@@ -18,10 +20,16 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import (ENGLISH, MESSAGE, AccessibilityBus, Game, GnomeDesktop, Pace,  # noqa: E402
-                     WAYLAND_ID, WaylandDesktop, XDesktop, XGame, clicks, cpu_seconds,
-                     resident_mib, start_until_shown, wait_for)
+from Xlib import display
+
+from desktop.accessibility import AccessibilityBus
+from desktop.capture import WAYLAND_ID, start_until_shown
+from desktop.displays import Mutter, Weston, Xvfb
+from desktop.game import ENGLISH, MESSAGE, Game, XGame
+from desktop.input import clicks, xdotool
+from desktop.play import Pace
+from desktop.processes import cpu_seconds, resident_mib, wait_for
+from desktop.session import Session
 
 PASSES = 99_999
 # Figure: its test and the target it says, for X11 and Wayland alike.
@@ -156,7 +164,7 @@ def a_long_game(game):
     """Ticks in the first 60 s of a game kept going by clicks a quarter of a
     wait apart, and the memory of 100,000 pending waits."""
     figures = {}
-    pace = Pace(XGame, game)
+    pace = Pace(lambda: XGame(game))
     played = XGame(game)
     try:
         clicks, gap_ms = pace.over(62)
@@ -212,9 +220,8 @@ def open_fds(pid):
 
 def x_resources(window):
     """The X server's resources of the client that owns `window`, by type,
-    as the X-Resource extension counts them."""
-    from Xlib import display
-    from Xlib.ext import res  # noqa: F401 (makes the extension's requests known)
+    as the X-Resource extension counts them: python-xlib knows its requests
+    wherever the server has it."""
     connection = display.Display()
     try:
         for client in connection.res_query_clients().clients:
@@ -282,24 +289,24 @@ def soak(game_program, gnome=None):
 
         def play_one():
             if on_wayland:
-                gnome.tab_to(game, "cmdGo")
-                send(lambda: gnome.type("space", times=1 + SOAK_NESTED))
+                gnome.keyboard.tab_to(game, "cmdGo")
+                send(lambda: gnome.keyboard.type("space", times=1 + SOAK_NESTED))
             else:
-                send(lambda: game.xdotool(*go, *clicks(1 + SOAK_NESTED, 0)))
+                send(lambda: xdotool(*go, *clicks(1 + SOAK_NESTED, 0)))
             wait_for(lambda: game.text("lblStatus") == MESSAGE, what="the end of a game",
                      working=pid, every=0.01)
             # The waits further out run out too.
             until_idle(pid, quiet_s)
             if on_wayland:
-                gnome.tab_to(game, "cmdClear")
-                gnome.type("space")
+                gnome.keyboard.tab_to(game, "cmdClear")
+                gnome.keyboard.type("space")
             else:
-                game.xdotool(*clear, *clicks(1, 0))
+                xdotool(*clear, *clicks(1, 0))
             wait_for(lambda: game.enabled("cmdGo"), what="Go after Clear Score", every=0.01)
 
         def look():
             until_idle(pid, quiet_s)
-            kept = objects.count() if on_wayland else sum(x_resources(game.window).values())
+            kept = objects.count() if on_wayland else sum(x_resources(game.x_id).values())
             return {"rss_kib": resident_mib(pid) * 1024, "fds": open_fds(pid),
                     "objects" if on_wayland else "x_resources": kept}
 
@@ -387,23 +394,21 @@ def main():
     game, folder = sys.argv[1], sys.argv[2]
     bare, passes = os.path.join(folder, "bare_window"), os.path.join(folder, "passes")
     figures = {"machine": machine(), "load_average_at_start": os.getloadavg()[0]}
-    # Only the first display's games are read through the accessibility bus.
     # Both programs start on a desktop whose settings portal runs and answers
-    # (desktop.SettingsPortal): the game reads the desktop's look before its
-    # first frame.
-    # The soak on Wayland reads its games through the bus the first display met.
-    with AccessibilityBus():
-        for desktop, suffix in ((XDesktop, ""), (WaylandDesktop, "_wayland")):
-            print(f"{desktop.__name__}...", file=sys.stderr)
-            with desktop():
+    # (desktop.portals): the game reads the desktop's look before its first
+    # frame. One accessibility bus, started before the displays, reads them all.
+    with Session(), AccessibilityBus():
+        for server, suffix in ((Xvfb, ""), (Weston, "_wayland")):
+            print(f"{server.__name__}...", file=sys.stderr)
+            with server():
                 figures.update({name + suffix: value
                                 for name, value in measure(game, bare, passes).items()})
-                if desktop is XDesktop:
+                if server is Xvfb:
                     figures.update(a_long_game(game))
                     figures.update(soak(game))
         # GNOME's compositor types keys as a player keeps a game going.
-        print("GnomeDesktop...", file=sys.stderr)
-        with GnomeDesktop() as gnome:
+        print("Mutter...", file=sys.stderr)
+        with Mutter() as gnome:
             figures.update(soak(game, gnome))
     figures["load_average_at_end"] = os.getloadavg()[0]
     lines = [f"{name}: {text(name, value)}" for name, value in figures.items()]

@@ -1,18 +1,22 @@
+# SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game as people on Debian meet it: the package that `make deb` builds,
-what `make install` puts in place, and the program that `make build` leaves.
-Usage: dbus-run-session -- python3 test_installation.py source-dir build-dir version desktop-id"""
+what `make install` puts in place, and the program that `make build` leaves."""
 import configparser
 import glob
 import os
 import subprocess
-import sys
 import tempfile
-import unittest
+import types
 import xml.etree.ElementTree as ElementTree
 
-from desktop import AT_START, StartupNotification, WaylandDesktop, XDesktop, XGame, wait_for
+import pytest
 
-SOURCE_DIR = BUILD_DIR = VERSION = DESKTOP_ID = None
+from desktop.displays import Weston, Xvfb
+from desktop.fixtures import option
+from desktop.processes import wait_for
+from desktop.startup import StartupNotification
+from expected import AT_START
 
 
 def hardening_not_found():
@@ -31,16 +35,19 @@ def hardening_not_found():
     return not_found
 
 
-def languages():
+def languages(source_dir):
     """The languages the game speaks besides English."""
-    with open(os.path.join(SOURCE_DIR, "translations/LINGUAS")) as linguas:
+    with open(os.path.join(source_dir, "translations/LINGUAS")) as linguas:
         return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
 
 
 def language_and_region(tag):
     """pt_BR, pt-BR and zh-Hant-TW alike: gettext 0.23 writes BCP 47 tags
-    with the script, gettext 0.21 the catalogues' own names."""
-    return tuple(part for part in tag.replace("_", "-").split("-") if len(part) != 4)
+    with the script, gettext 0.21 the catalogues' own names. A language
+    written in Latin letters as well as its own keeps the script, as sr@latin
+    and sr-Latn name it."""
+    parts = tag.replace("@latin", "-Latn").replace("_", "-").split("-")
+    return tuple(part for part in parts if len(part) != 4 or part == "Latn")
 
 
 def run(*command, **options):
@@ -90,240 +97,246 @@ def files_under(root):
             for folder, _, names in os.walk(root) for name in names}
 
 
-class DebianPackage(unittest.TestCase):
-    """Built once, with Debian's own tools, and unpacked into a scratch folder."""
+@pytest.fixture(scope="module")
+def sources(request):
+    """The source and build trees, the version and the desktop id."""
+    return types.SimpleNamespace(**{name: option(request, name) for name in (
+        "source_dir", "build_dir", "program_version", "desktop_id")})
 
-    @classmethod
-    def setUpClass(cls):
-        subprocess.run([os.path.join(SOURCE_DIR, "tools/build-deb"), BUILD_DIR], check=True)
-        cls.deb = os.path.join(BUILD_DIR, f"tavrenel_{VERSION}-1_{host_architecture()}.deb")
-        cls.unpacked = tempfile.TemporaryDirectory()
-        cls.root = cls.unpacked.name
-        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
-        cls.staged = tempfile.TemporaryDirectory()
-        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", "/opt/tavrenel"],
-                       check=True, env=dict(os.environ, DESTDIR=cls.staged.name),
+
+@pytest.fixture(scope="module")
+def package(sources):
+    """The package, built once with Debian's own tools and unpacked into a
+    scratch folder; and the program make install stages elsewhere."""
+    build_dir, desktop_id = sources.build_dir, sources.desktop_id
+    subprocess.run([os.path.join(sources.source_dir, "tools/build-deb"), build_dir], check=True)
+    deb = os.path.join(build_dir,
+                       f"tavrenel_{sources.program_version}-1_{host_architecture()}.deb")
+    with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as staged:
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+        subprocess.run(["cmake", "--install", build_dir, "--prefix", "/opt/tavrenel"],
+                       check=True, env=dict(os.environ, DESTDIR=staged),
                        stdout=subprocess.DEVNULL)
-        cls.installed = os.path.join(cls.staged.name, "opt/tavrenel")
-        cls.programs = {"built": os.path.join(BUILD_DIR, "tavrenel"),
-                        "installed": os.path.join(cls.installed, "bin/tavrenel"),
-                        "packaged": os.path.join(cls.root, "usr/games/tavrenel")}
+        installed = os.path.join(staged, "opt/tavrenel")
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.unpacked.cleanup()
-        cls.staged.cleanup()
+        def path(name):
+            return os.path.join(root, name.format(id=desktop_id))
 
-    def path(self, name):
-        return os.path.join(self.root, name.format(id=DESKTOP_ID))
-
-    def desktop_entry(self):
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str
-        entry.read(self.path("usr/share/applications/{id}.desktop"))
-        return entry["Desktop Entry"]
-
-    def assertNoErrorOrWarning(self, result):
-        said = result.stdout + result.stderr
-        self.assertEqual([line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")],
-                         [], said)
-        self.assertEqual(result.returncode, 0, said)
-
-    def test_lintian_is_clean(self):
-        self.assertNoErrorOrWarning(run("lintian", "--fail-on", "error,warning", self.deb))
-
-    def test_the_files_it_holds(self):
-        self.assertEqual(files_under(self.root), {
-            "usr/games/tavrenel",
-            f"usr/share/applications/{DESKTOP_ID}.desktop",
-            f"usr/share/icons/hicolor/scalable/apps/{DESKTOP_ID}.svg",
-            f"usr/share/metainfo/{DESKTOP_ID}.metainfo.xml",
-            "usr/share/man/man6/tavrenel.6.gz",
-            "usr/share/doc/tavrenel/copyright",
-            "usr/share/doc/tavrenel/changelog.Debian.gz",
-            "usr/share/lintian/overrides/tavrenel",
-            *(f"usr/share/tavrenel/translations/tavrenel_{language}.qm"
-              for language in languages()),
-        })
-        self.assertTrue(os.access(self.path("usr/games/tavrenel"), os.X_OK))
-
-    def test_control_fields(self):
-        fields = run("dpkg-deb", "--field", self.deb, "Version", "Section", "Homepage", "Depends",
-                     check=True).stdout
-        self.assertIn(f"Version: {VERSION}-1\n", fields)
-        self.assertIn("Section: games\n", fields)
-        metainfo = ElementTree.parse(self.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
-        homepage = metainfo.findtext("url[@type='homepage']")
-        self.assertIn(f"Homepage: {homepage}\n", fields)
-        depends = {relation.strip() for relation in
-                   fields.split("Depends:")[1].replace("\n", " ").split(",")}
-        # Loaded at run time, where each release keeps them: the font, the SVG
-        # icon's plugins, the Wayland platform.
-        self.assertLessEqual({"fonts-liberation (>= 1:2.1) | fonts-liberation2",
-                              "qt6-svg-plugins | libqt6svg6 (<< 6.7.2-5~)", "qt6-wayland"},
-                             depends)
-
-    def test_metadata_validates_and_the_manual_renders(self):
-        checks = {
-            "desktop entry": ["desktop-file-validate",
-                              self.path("usr/share/applications/{id}.desktop")],
-            "metainfo": ["appstreamcli", "validate", "--no-net",
-                         self.path("usr/share/metainfo/{id}.metainfo.xml")],
-            "manual page": ["man", "--warnings", "-l", self.path("usr/share/man/man6/tavrenel.6.gz")],
-        }
-        for what, command in checks.items():
-            with self.subTest(what):
-                result = run(*command, env=dict(os.environ, MANWIDTH="80"))
-                self.assertNoErrorOrWarning(result)
-                self.assertEqual(result.stderr, "")
-
-    def test_one_id_one_version_one_licence(self):
-        entry = self.desktop_entry()
-        self.assertEqual((entry["Exec"], entry["Icon"]), ("tavrenel", DESKTOP_ID))
-        metainfo = ElementTree.parse(self.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
-        self.assertEqual(metainfo.findtext("id"), DESKTOP_ID)
-        self.assertEqual(metainfo.findtext("launchable"), DESKTOP_ID + ".desktop")
-        self.assertEqual(metainfo.find("releases/release").get("version"), VERSION)
-        manual = run("man", "-l", self.path("usr/share/man/man6/tavrenel.6.gz"),
-                     env=dict(os.environ, MANWIDTH="80"), check=True).stdout
-        self.assertIn(f"Tavrenel {VERSION}", manual.splitlines()[-1])
-        self.assertEqual(metainfo.findtext("project_license"), "GPL-3.0-or-later")
-        with open(self.path("usr/share/doc/tavrenel/copyright")) as copyright:
-            self.assertIn("\nFiles: *\nCopyright: 2026 Tavrenel maintainers\nLicense: GPL-3+\n",
-                          copyright.read())
-
-    def test_the_entry_and_the_metadata_in_every_language(self):
-        entry = self.desktop_entry()
-        for key in ("GenericName", "Comment", "Keywords"):
-            with self.subTest(key):
-                self.assertEqual([language for language in languages()
-                                  if not entry.get(f"{key}[{language}]")], [])
-        self.assertNotIn("Name[de]", entry)
-        metainfo = ElementTree.parse(self.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
-        # The summary and each paragraph, followed by their translations.
-        lang = "{http://www.w3.org/XML/1998/namespace}lang"
-        translated = {}
-        for elements in (metainfo.findall("summary"), metainfo.find("description")):
-            for element in elements:
-                if element.get(lang) is None:
-                    english = element.text.strip()
-                    translated[english] = set()
-                else:
-                    translated[english].add(language_and_region(element.get(lang)))
-        self.assertEqual(len(translated), 4)
-        for english, in_languages in translated.items():
-            with self.subTest(english):
-                self.assertEqual(in_languages, set(map(language_and_region, languages())))
-        # Where software centres count the window's translations.
-        self.assertEqual(metainfo.findtext("translation[@type='qt']"),
-                         "tavrenel/translations/tavrenel")
-
-    def test_the_packaged_window_belongs_to_the_packaged_entry(self):
-        """A desktop tells from the window alone which entry it belongs to: on
-        X11 by its class, on Wayland by its id. A launcher's start-up
-        notification, and with it the busy cursor, ends when the window shows."""
-        entry = self.desktop_entry()
-        program = self.path("usr/games/tavrenel")
-        with XDesktop():
-            launcher = StartupNotification()
-            game = XGame(program, DESKTOP_STARTUP_ID=launcher.id)
-            try:
-                self.assertEqual(game.title(), "Tavrenel")
-                self.assertEqual(game.controls_shown(), AT_START)
-                self.assertEqual(game.wm_class()[1], entry["StartupWMClass"])
-                self.assertEqual(entry["StartupNotify"], "true")
-                self.assertTrue(launcher.ended(timeout=10))
-            finally:
-                game.stop()
-                launcher.close()
-            # This process has one accessibility bus, the X desktop's: each
-            # program finds its own translations here too, started from another
-            # folder with no data folder that holds them: the one make build
-            # leaves, the one installed under a prefix staged elsewhere (as a
-            # DESTDIR later moved into place is), and the packaged one.
-            with tempfile.TemporaryDirectory() as elsewhere:
-                for how, each in self.programs.items():
-                    with self.subTest(how):
-                        hindi = XGame(each, cwd=elsewhere, LANGUAGE="hi",
-                                      XDG_DATA_HOME=elsewhere, XDG_DATA_DIRS=elsewhere)
-                        try:
-                            self.assertEqual(hindi.text("cmdClear"), "अंक साफ़ करें")
-                        finally:
-                            hindi.stop()
-        # This process's accessibility bus was the X desktop's: here the log
-        # of what the program asks of the compositor tells.
-        with WaylandDesktop(), tempfile.NamedTemporaryFile() as protocol:
-            def requests():
-                with open(protocol.name) as log:
-                    return log.read()
-            game = subprocess.Popen([program], stderr=protocol,
-                                    env=dict(os.environ, WAYLAND_DEBUG="client"))
-            try:
-                wait_for(lambda: "set_app_id(" in requests(), what="the window's id")
-            finally:
-                game.kill()
-                game.wait()
-            self.assertIn(f'set_app_id("{DESKTOP_ID}")', requests())
-
-    def test_apt_installs_what_the_game_loads(self):
-        # As on a system of the game's processor with nothing installed, with
-        # and without recommends: the packages that hold the font and the
-        # icon's plugin here come too.
-        loaded = {owner(file) for file in (
-            run("fc-match", "-f", "%{file}", "Liberation Sans", check=True).stdout,
-            *glob.glob("/usr/lib/*/qt6/plugins/imageformats/libqsvg.so"))}
-        self.assertEqual(len(loaded), 2, loaded)
-        # And with recommends, what Hindi, Telugu and Thai load: their fonts, libthai.
-        recommended = {owner(file) for file in (
-            *(run("fc-match", "-f", "%{file}", family, check=True).stdout
-              for family in ("Lohit Devanagari", "Noto Sans Telugu UI")),
-            *glob.glob("/usr/lib/*/libthai.so.0"))}
-        self.assertEqual(len(recommended), 3, recommended)
-        for recommends in ("--no-install-recommends", "--install-recommends"):
-            with self.subTest(recommends), tempfile.NamedTemporaryFile() as nothing_installed:
-                result = run("apt-get", "install", "--simulate", recommends,
-                             "-o", "Dir::State::status=" + nothing_installed.name,
-                             "-o", "APT::Architecture=" + host_architecture(), self.deb)
-                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                installs = {line.split()[1] for line in result.stdout.splitlines()
-                            if line.startswith("Inst ")}
-                self.assertLessEqual({"tavrenel", "qt6-wayland", *loaded}, installs)
-                if recommends == "--install-recommends":
-                    self.assertLessEqual(recommended, installs)
-
-    def test_make_install_puts_the_same_files_under_its_prefix(self):
-        packaged = {path.removeprefix("usr/").replace("games/", "bin/").removesuffix(".gz")
-                    for path in files_under(self.root)
-                    if not path.startswith(("usr/share/doc/", "usr/share/lintian/"))}
-        self.assertEqual(files_under(self.installed), packaged)
-
-    def test_no_binary_searches_a_path_of_its_own_for_libraries(self):
-        # An empty entry would be the current folder.
-        for binary in [*executables_under(BUILD_DIR), *self.programs.values()]:
-            with self.subTest(binary):
-                dynamic = run("readelf", "--dynamic", binary, check=True).stdout
-                self.assertNotIn("RPATH", dynamic)
-                self.assertNotIn("RUNPATH", dynamic)
-
-    def test_the_program_people_run_is_hardened(self):
-        not_found = hardening_not_found()
-        for how, program in self.programs.items():
-            with self.subTest(how):
-                said = run("hardening-check", program).stdout
-                features = dict(line.strip().split(": ", 1) for line in said.splitlines()[1:])
-                self.assertEqual({feature: found for feature, found in features.items()
-                                  if not found.startswith("yes")
-                                  and not_found.get(feature) != found}, {}, said)
+        def desktop_entry():
+            entry = configparser.ConfigParser(interpolation=None)
+            entry.optionxform = str
+            entry.read(path("usr/share/applications/{id}.desktop"))
+            return entry["Desktop Entry"]
+        yield types.SimpleNamespace(
+            deb=deb, root=root, installed=installed, path=path, desktop_entry=desktop_entry,
+            programs={"built": os.path.join(build_dir, "tavrenel"),
+                      "installed": os.path.join(installed, "bin/tavrenel"),
+                      "packaged": os.path.join(root, "usr/games/tavrenel")})
 
 
-class BuiltProgram(unittest.TestCase):
-    def test_it_has_every_protection_the_start_files_have(self):
-        program = os.path.join(BUILD_DIR, "tavrenel")
-        self.assertLessEqual(processor_features(start_file()), processor_features(program),
-                             run("readelf", "--notes", program).stdout)
+def assert_no_error_or_warning(result):
+    said = result.stdout + result.stderr
+    assert [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")] == [], said
+    assert result.returncode == 0, said
 
 
-if __name__ == "__main__":
-    SOURCE_DIR, BUILD_DIR, VERSION, DESKTOP_ID = sys.argv[1:5]
-    del sys.argv[1:5]
-    unittest.main(verbosity=2)
+def test_lintian_is_clean(package):
+    assert_no_error_or_warning(run("lintian", "--fail-on", "error,warning", package.deb))
+
+
+def test_the_files_it_holds(package, sources):
+    desktop_id = sources.desktop_id
+    assert files_under(package.root) == {
+        "usr/games/tavrenel",
+        f"usr/share/applications/{desktop_id}.desktop",
+        f"usr/share/icons/hicolor/scalable/apps/{desktop_id}.svg",
+        f"usr/share/metainfo/{desktop_id}.metainfo.xml",
+        "usr/share/man/man6/tavrenel.6.gz",
+        "usr/share/doc/tavrenel/copyright",
+        "usr/share/doc/tavrenel/changelog.Debian.gz",
+        "usr/share/lintian/overrides/tavrenel",
+        *(f"usr/share/tavrenel/translations/tavrenel_{language}.qm"
+          for language in languages(sources.source_dir)),
+    }
+    assert os.access(package.path("usr/games/tavrenel"), os.X_OK)
+
+
+def test_control_fields(package, sources):
+    fields = run("dpkg-deb", "--field", package.deb, "Version", "Section", "Homepage", "Depends",
+                 check=True).stdout
+    assert f"Version: {sources.program_version}-1\n" in fields
+    assert "Section: games\n" in fields
+    metainfo = ElementTree.parse(package.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+    homepage = metainfo.findtext("url[@type='homepage']")
+    assert f"Homepage: {homepage}\n" in fields
+    depends = {relation.strip() for relation in
+               fields.split("Depends:")[1].replace("\n", " ").split(",")}
+    # Loaded at run time, where each release keeps them: the font, the SVG
+    # icon's plugins, the Wayland platform.
+    assert {"fonts-liberation (>= 1:2.1) | fonts-liberation2",
+            "qt6-svg-plugins | libqt6svg6 (<< 6.7.2-5~)", "qt6-wayland"} <= depends
+
+
+# Each file's validator: its command, the file last.
+VALIDATORS = {
+    "desktop entry": ["desktop-file-validate", "usr/share/applications/{id}.desktop"],
+    "metainfo": ["appstreamcli", "validate", "--no-net", "usr/share/metainfo/{id}.metainfo.xml"],
+    "manual page": ["man", "--warnings", "-l", "usr/share/man/man6/tavrenel.6.gz"],
+}
+
+
+@pytest.mark.parametrize("what", VALIDATORS)
+def test_metadata_validates_and_the_manual_renders(package, what):
+    *command, name = VALIDATORS[what]
+    result = run(*command, package.path(name), env=dict(os.environ, MANWIDTH="80"))
+    assert_no_error_or_warning(result)
+    assert result.stderr == ""
+
+
+def test_one_id_one_version_one_licence(package, sources):
+    desktop_id, version = sources.desktop_id, sources.program_version
+    entry = package.desktop_entry()
+    assert (entry["Exec"], entry["Icon"]) == ("tavrenel", desktop_id)
+    metainfo = ElementTree.parse(package.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+    assert metainfo.findtext("id") == desktop_id
+    assert metainfo.findtext("launchable") == desktop_id + ".desktop"
+    assert metainfo.find("releases/release").get("version") == version
+    manual = run("man", "-l", package.path("usr/share/man/man6/tavrenel.6.gz"),
+                 env=dict(os.environ, MANWIDTH="80"), check=True).stdout
+    assert f"Tavrenel {version}" in manual.splitlines()[-1]
+    assert metainfo.findtext("project_license") == "GPL-3.0-or-later"
+    with open(package.path("usr/share/doc/tavrenel/copyright")) as copyright:
+        assert "\nFiles: *\nCopyright: 2026 Tavrenel maintainers\nLicense: GPL-3+\n" in \
+            copyright.read()
+
+
+def test_the_entry_and_the_metadata_in_every_language(package, sources):
+    spoken = languages(sources.source_dir)
+    entry = package.desktop_entry()
+    assert {key: [language for language in spoken if not entry.get(f"{key}[{language}]")]
+            for key in ("GenericName", "Comment", "Keywords")} == {
+        "GenericName": [], "Comment": [], "Keywords": []}
+    assert "Name[de]" not in entry
+    metainfo = ElementTree.parse(package.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+    # The summary and each paragraph, followed by their translations.
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    translated = {}
+    for elements in (metainfo.findall("summary"), metainfo.find("description")):
+        for element in elements:
+            if element.get(lang) is None:
+                english = element.text.strip()
+                translated[english] = set()
+            else:
+                translated[english].add(language_and_region(element.get(lang)))
+    assert len(translated) == 4
+    everywhere = set(map(language_and_region, spoken))
+    assert {english: in_languages for english, in_languages in translated.items()} == {
+        english: everywhere for english in translated}
+    # Where software centres count the window's translations.
+    assert metainfo.findtext("translation[@type='qt']") == "tavrenel/translations/tavrenel"
+
+
+def test_the_packaged_window_belongs_to_the_packaged_entry(accessibility, package, sources):
+    """A desktop tells from the window alone which entry it belongs to: on
+    X11 by its class, on Wayland by its id. A launcher's start-up
+    notification, and with it the busy cursor, ends when the window shows."""
+    entry = package.desktop_entry()
+    program = package.path("usr/games/tavrenel")
+    with Xvfb() as display:
+        launcher = StartupNotification()
+        game = display.game(program, DESKTOP_STARTUP_ID=launcher.id)
+        try:
+            assert game.title() == "Tavrenel"
+            assert game.controls_shown() == AT_START
+            assert game.wm_class()[1] == entry["StartupWMClass"]
+            assert entry["StartupNotify"] == "true"
+            assert launcher.ended(timeout=10)
+        finally:
+            game.stop()
+            launcher.close()
+        # Each program finds its own translations here too, started from
+        # another folder with no data folder that holds them: the one make
+        # build leaves, the one installed under a prefix staged elsewhere (as
+        # a DESTDIR later moved into place is), and the packaged one.
+        with tempfile.TemporaryDirectory() as elsewhere:
+            clear_score = {}
+            for how, each in package.programs.items():
+                hindi = display.game(each, cwd=elsewhere, LANGUAGE="hi",
+                                     XDG_DATA_HOME=elsewhere, XDG_DATA_DIRS=elsewhere)
+                try:
+                    clear_score[how] = hindi.text("cmdClear")
+                finally:
+                    hindi.stop()
+        assert clear_score == {how: "अंक साफ़ करें" for how in package.programs}
+    # Here the log of what the program asks of the compositor tells.
+    with Weston(), tempfile.NamedTemporaryFile() as protocol:
+        def requests():
+            with open(protocol.name) as log:
+                return log.read()
+        game = subprocess.Popen([program], stderr=protocol,
+                                env=dict(os.environ, WAYLAND_DEBUG="client"))
+        try:
+            wait_for(lambda: "set_app_id(" in requests(), what="the window's id")
+        finally:
+            game.kill()
+            game.wait()
+        assert f'set_app_id("{sources.desktop_id}")' in requests()
+
+
+@pytest.mark.parametrize("recommends", ["--no-install-recommends", "--install-recommends"])
+def test_apt_installs_what_the_game_loads(package, recommends):
+    # As on a system of the game's processor with nothing installed, with
+    # and without recommends: the packages that hold the font and the
+    # icon's plugin here come too.
+    loaded = {owner(file) for file in (
+        run("fc-match", "-f", "%{file}", "Liberation Sans", check=True).stdout,
+        *glob.glob("/usr/lib/*/qt6/plugins/imageformats/libqsvg.so"))}
+    assert len(loaded) == 2, loaded
+    # And with recommends, what Hindi, Telugu and Thai load: their fonts, libthai.
+    recommended = {owner(file) for file in (
+        *(run("fc-match", "-f", "%{file}", family, check=True).stdout
+          for family in ("Lohit Devanagari", "Noto Sans Telugu UI")),
+        *glob.glob("/usr/lib/*/libthai.so.0"))}
+    assert len(recommended) == 3, recommended
+    with tempfile.NamedTemporaryFile() as nothing_installed:
+        result = run("apt-get", "install", "--simulate", recommends,
+                     "-o", "Dir::State::status=" + nothing_installed.name,
+                     "-o", "APT::Architecture=" + host_architecture(), package.deb)
+    assert result.returncode == 0, result.stdout + result.stderr
+    installs = {line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")}
+    assert {"tavrenel", "qt6-wayland", *loaded} <= installs
+    if recommends == "--install-recommends":
+        assert recommended <= installs
+
+
+def test_make_install_puts_the_same_files_under_its_prefix(package):
+    packaged = {path.removeprefix("usr/").replace("games/", "bin/").removesuffix(".gz")
+                for path in files_under(package.root)
+                if not path.startswith(("usr/share/doc/", "usr/share/lintian/"))}
+    assert files_under(package.installed) == packaged
+
+
+def test_no_binary_searches_a_path_of_its_own_for_libraries(package, sources):
+    # An empty entry would be the current folder.
+    searching = {}
+    for binary in [*executables_under(sources.build_dir), *package.programs.values()]:
+        dynamic = run("readelf", "--dynamic", binary, check=True).stdout
+        searching[binary] = [tag for tag in ("RPATH", "RUNPATH") if tag in dynamic]
+    assert {binary: tags for binary, tags in searching.items() if tags} == {}
+
+
+def test_the_program_people_run_is_hardened(package):
+    not_found = hardening_not_found()
+    missing = {}
+    for how, program in package.programs.items():
+        said = run("hardening-check", program).stdout
+        features = dict(line.strip().split(": ", 1) for line in said.splitlines()[1:])
+        missing[how] = {feature: found for feature, found in features.items()
+                        if not found.startswith("yes") and not_found.get(feature) != found}
+    assert missing == {how: {} for how in package.programs}
+
+
+def test_the_built_program_has_every_protection_the_start_files_have(sources):
+    program = os.path.join(sources.build_dir, "tavrenel")
+    assert processor_features(start_file()) <= processor_features(program), \
+        run("readelf", "--notes", program).stdout

@@ -1,88 +1,48 @@
+# SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The deepest nesting the game promises: a game kept going by 100,000
 clicks on Go, each nesting one more wait, does not crash, and Exit ends the
 program there with code 0.
 
-Every click that comes while the game runs nests a wait, and the clicks
-come so that no wait can run out between two of them (desktop.nest). On X11
-they are the X server's; on Wayland presses of Space on Go, where one that
-came after the end of the game would press Clear Score, which has the focus
-then, and empty the score.
-Usage: dbus-run-session -- python3 test_nesting.py path/to/tavrenel OnX11|OnWayland"""
+Every click that comes while the game runs nests a wait, and the clicks come
+so that no wait can run out between two of them (desktop.play.nest). On X11
+they are the X server's; on Wayland presses of Space on Go by GNOME's
+keyboard, where one that came after the end of the game would press Clear
+Score, which has the focus then, and empty the score."""
 import sys
 import tempfile
 import time
-import unittest
 
-from desktop import Game, GnomeDesktop, XDesktop, XGame, emulated, nest
+import pytest
 
-PROGRAM = None
+from desktop.fixtures import on
+from desktop.processes import emulated
+
 DEEPEST = 100_000
 
 
-class Nesting:
-    """A game of GAME_CLASS, started by `start`, whose Go `nest` clicks."""
-
-    def start(self):
-        self.errors = tempfile.TemporaryFile("w+")
-        self.game = self.GAME_CLASS(PROGRAM, stderr=self.errors)
-        self.addCleanup(self.game.stop)
-        return self.game
-
-    def test_the_deepest_nesting_and_exit_there(self):
-        game = self.start()
-        started = time.monotonic()
-        longest = self.nest(DEEPEST)
-        print(f"{DEEPEST} clicks in {time.monotonic() - started:.0f} s; between two batches "
-              f"the game ran for {longest * 1000:.1f} ms at most", file=sys.stderr)
-        self.assertIsNone(game.process.poll(), self.said())
-        # A pass deep down takes far longer than at the top: the last wait,
-        # 100,000 deep, lasts about a hundred times as long as the first.
-        game.wait_for_the_end(timeout=60)
-        self.assertNotEqual(game.text("time"), "", "a click came after the end of the game")
-        self.assertFalse(game.enabled("cmdGo"))
-        game.press("cmdExit")
-        self.assertEqual(game.exit_code(timeout=60), 0)
-
-    def said(self):
-        """What the program said on standard error."""
-        self.errors.seek(0)
-        return self.errors.read()
+@pytest.fixture(scope="module", autouse=True)
+def not_emulated(program):
+    if emulated(program):
+        pytest.skip("emulated, the game takes in clicks many times more slowly than the desktop "
+                    "sends them: a Wayland compositor ends its connection, and on X11 the "
+                    "100,000 of them would take many minutes of CI's time")
 
 
-class OnX11(Nesting, unittest.TestCase):
-    GAME_CLASS = XGame
-
-    @classmethod
-    def setUpClass(cls):
-        cls.enterClassContext(XDesktop())
-
-    def nest(self, times):
-        return self.game.nest(times)
-
-
-class OnWayland(Nesting, unittest.TestCase):
-    GAME_CLASS = Game
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = cls.enterClassContext(GnomeDesktop())
-
-    def start(self):
-        game = super().start()
-        self.desktop.tab_to(game, "cmdGo")
-        return game
-
-    def nest(self, times):
-        # The compositor ends the connection of a client that falls behind
-        # with its input by some hundred events.
-        return nest(self.game, lambda count: self.desktop.type("space", count), times, batch=50)
-
-
-if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    if emulated(PROGRAM):
-        print("skipped: emulated, the game takes in clicks many times more slowly than the "
-              "desktop sends them: a Wayland compositor ends its connection, and on X11 the "
-              "100,000 of them would take many minutes of CI's time", file=sys.stderr)
-        sys.exit(77)
-    unittest.main(verbosity=2)
+@pytest.mark.parametrize("desktop", on("x11", "gnome"), indirect=True)
+def test_the_deepest_nesting_and_exit_there(start_game):
+    errors = tempfile.TemporaryFile("w+")
+    game = start_game(stderr=errors)
+    started = time.monotonic()
+    longest = game.nest(DEEPEST)
+    print(f"{DEEPEST} clicks in {time.monotonic() - started:.0f} s; between two batches the "
+          f"game ran for {longest * 1000:.1f} ms at most", file=sys.stderr)
+    errors.seek(0)
+    assert game.process.poll() is None, errors.read()
+    # A pass deep down takes far longer than at the top: the last wait,
+    # 100,000 deep, lasts about a hundred times as long as the first.
+    game.wait_for_the_end(timeout=60)
+    assert game.text("time") != "", "a click came after the end of the game"
+    assert not game.enabled("cmdGo")
+    game.press("cmdExit")
+    assert game.exit_code(timeout=60) == 0

@@ -1,19 +1,22 @@
-"""The built program on Wayland with no X display at all: a headless Weston,
-input through the accessibility bus's actions and output read back from it;
-and a headless GNOME, whose keyboard types as fast as a player keeps a game
-going. Usage: dbus-run-session -- python3 test_wayland.py path/to/tavrenel"""
+# SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The built program on Wayland with no X display at all: natively there,
+with no GL driver; and on GNOME's compositor, whose keyboard types as fast as
+a player keeps a game going. What holds on every desktop alike is in
+test_desktops.py."""
 import re
-import sys
 import tempfile
 import time
-import unittest
 
 import pyatspi
+import pytest
 
-from desktop import (AT_START, MESSAGE, Game, GnomeDesktop, Heard, Pace, WaylandDesktop,
-                     main_thread_kept_waiting, past_the_first_tick, wait_for)
+from desktop.fixtures import WAYLAND, on
+from desktop.game import MESSAGE
+from desktop.play import past_the_first_tick
+from desktop.processes import main_thread_kept_waiting
+from expected import SIZE
 
-PROGRAM = None
 # A GL driver, as opposed to the dispatch libraries (libEGL.so.1, libOpenGL.so.0,
 # libGLdispatch.so.0), which Qt links on every platform and which load nothing
 # by themselves: Mesa's and the vendors' EGL and GLX, DRI and Gallium drivers,
@@ -35,118 +38,91 @@ def qt_version(files):
     return None
 
 
-def setUpModule():
-    unittest.enterModuleContext(WaylandDesktop())
+@pytest.mark.parametrize("desktop", WAYLAND, indirect=True)
+def test_the_window_natively_on_wayland(start_game):
+    protocol = tempfile.TemporaryFile(mode="w+")
+    game = start_game(stderr=protocol, WAYLAND_DEBUG="client")
+    libraries = "\n".join(mapped_files(game.process.pid))
+    assert "libqwayland" in libraries
+    assert "libqxcb" not in libraries
+    # A fixed size: the compositor offers neither to resize nor to maximise it.
+    game.stop()
+    protocol.seek(0)
+    requests = protocol.read()
+    assert "set_min_size({}, {})".format(*SIZE) in requests
+    assert "set_max_size({}, {})".format(*SIZE) in requests
 
 
-class OnWayland(unittest.TestCase):
-    def start(self, **options):
-        self.game = Game(PROGRAM, **options)
-        self.addCleanup(self.game.stop)
-
-    def test_the_window_natively_on_wayland(self):
-        protocol = tempfile.TemporaryFile(mode="w+")
-        self.start(stderr=protocol, WAYLAND_DEBUG="client")
-        self.assertEqual(self.game.title(), "Tavrenel")
-        self.assertEqual(self.game.size(), (322, 213))
-        self.assertEqual(self.game.controls_shown(), AT_START)
-        libraries = "\n".join(mapped_files(self.game.process.pid))
-        self.assertIn("libqwayland", libraries)
-        self.assertNotIn("libqxcb", libraries)
-        # A fixed size: the compositor offers neither to resize nor to maximise it.
-        self.game.stop()
-        protocol.seek(0)
-        requests = protocol.read()
-        self.assertIn("set_min_size(322, 213)", requests)
-        self.assertIn("set_max_size(322, 213)", requests)
-
-    def test_no_gl_driver_is_loaded(self):
-        """The window is drawn into shared memory by Qt's raster engine: a GL
-        driver would only cost tens of MiB, loaded at start-up."""
-        self.start()
-        files = mapped_files(self.game.process.pid)
-        if qt_version(files) < (6, 5):
-            self.skipTest("Qt before 6.5 loads an EGL driver for any window whose title bar "
-                          "it draws itself, as on Weston and GNOME")
-        self.assertEqual(sorted(path for path in files if GL_DRIVER.search(path)), [])
-
-    def test_one_press_on_go_ends_in_the_message(self):
-        self.start()
-        self.game.press_until_clicked("cmdGo")
-        self.game.wait_for_the_end()
-        self.assertFalse(self.game.enabled("cmdGo"))
-        self.assertTrue(self.game.enabled("cmdClear"))
-
-    def test_clear_score_after_a_game(self):
-        self.start()
-        self.game.press_until_clicked("cmdGo")
-        self.game.wait_for_the_end()
-        self.game.press_until_clicked("cmdClear")
-        wait_for(lambda: self.game.enabled("cmdGo"), what="Go to be enabled")
-        self.assertEqual((self.game.text("time"), self.game.text("lblStatus")), ("", ""))
+@pytest.mark.parametrize("desktop", on("weston"), indirect=True)
+def test_no_gl_driver_is_loaded(game):
+    """The window is drawn into shared memory by Qt's raster engine: a GL
+    driver would only cost tens of MiB, loaded at start-up."""
+    files = mapped_files(game.process.pid)
+    if qt_version(files) < (6, 5):
+        pytest.skip("Qt before 6.5 loads an EGL driver for any window whose title bar it draws "
+                    "itself, as on Weston and GNOME")
+    assert sorted(path for path in files if GL_DRIVER.search(path)) == []
 
 
-
-class KeyboardOnGnome(unittest.TestCase):
-    """Games kept going with Space on Go, pressed faster than a wait runs out:
-    the Press action clicks only 100 ms after it, longer than a whole wait
-    lasts on a fast machine."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = cls.enterClassContext(GnomeDesktop())
-        cls.pace = Pace(Game, PROGRAM)
-
-    def setUp(self):
-        self.game = Game(PROGRAM)
-        self.addCleanup(self.game.stop)
-        self.desktop.tab_to(self.game, "cmdGo")
-
-    def keep_going(self, seconds):
-        """Space on Go for `seconds`; returns when the last press is typed."""
-        self.desktop.type("space", *self.pace.over(seconds))
-
-    def test_presses_during_a_game_nest_and_keep_it_alive(self):
-        started = time.monotonic()
-        kept_waiting = main_thread_kept_waiting(self.game.process.pid)
-        self.keep_going(2)
-        pressed_for = time.monotonic() - started
-        self.assertNotEqual(self.game.text("lblStatus"), MESSAGE)
-        self.assertTrue(self.game.enabled("cmdGo"))
-        self.game.wait_for_the_end()
-        self.assertFalse(self.game.enabled("cmdGo"))
-        # A tick every 100 ms of the game, which lasted at least as long as the
-        # presses; but a tick due while the game waited for a processor comes
-        # late, and the ticks after it keep that delay.
-        pressed_for -= main_thread_kept_waiting(self.game.process.pid) - kept_waiting
-        self.assertGreaterEqual(int(self.game.text("time")), int(pressed_for * 10) - 3)
-
-    def test_a_screen_reader_hears_the_end_of_a_game(self):
-        heard = Heard(self.game)
-        self.addCleanup(heard.close)
-        self.assertEqual(self.game.frame.getRole(), pyatspi.ROLE_FRAME)
-        # Past the first tick, so that there is a score to hear.
-        past_the_first_tick(self.game, lambda: self.desktop.type("space"))
-        self.game.wait_for_the_end()
-        # The message shows with the score; Clear Score then shows nothing.
-        message = ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE,
-                   f"Score: {self.game.text('time')}.")
-        self.assertEqual(heard.wait_for(message), [message])
-        # The waits further out finish quietly first: when one runs out after
-        # Clear Score, the message shows again.
-        self.game.wait_until_idle()
-        since = len(heard.events)
-        self.game.press("cmdClear")
-        go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
-        self.assertEqual(heard.wait_for(go_enabled, since), [go_enabled])
-
-    def test_exit_in_the_middle_of_a_game(self):
-        # Many nested waits: the enclosing ones go on well after the innermost runs out.
-        self.keep_going(0.5)
-        self.game.press("cmdExit")
-        self.assertEqual(self.game.exit_code(timeout=3), 0)
+# Games kept going with Space on Go, pressed faster than a wait runs out on
+# GNOME's compositor: the Press action clicks only 100 ms after it, longer
+# than a whole wait lasts on a fast machine.
+on_gnome = pytest.mark.parametrize("desktop", on("gnome"), indirect=True)
 
 
-if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+@pytest.fixture
+def on_go(desktop, game):
+    """A game with the focus on Go."""
+    desktop.keyboard.tab_to(game, "cmdGo")
+    return game
+
+
+def keep_going(desktop, pace, seconds):
+    """Space on Go for `seconds`; returns when the last press is typed."""
+    desktop.keyboard.type("space", *pace.over(seconds))
+
+
+@on_gnome
+def test_presses_during_a_game_nest_and_keep_it_alive(desktop, pace, on_go):
+    game = on_go
+    started = time.monotonic()
+    kept_waiting = main_thread_kept_waiting(game.process.pid)
+    keep_going(desktop, pace, 2)
+    pressed_for = time.monotonic() - started
+    assert game.text("lblStatus") != MESSAGE
+    assert game.enabled("cmdGo")
+    game.wait_for_the_end()
+    assert not game.enabled("cmdGo")
+    # A tick every 100 ms of the game, which lasted at least as long as the
+    # presses; but a tick due while the game waited for a processor comes
+    # late, and the ticks after it keep that delay.
+    pressed_for -= main_thread_kept_waiting(game.process.pid) - kept_waiting
+    assert int(game.text("time")) >= int(pressed_for * 10) - 3
+
+
+@on_gnome
+def test_a_screen_reader_hears_the_end_of_a_game(desktop, on_go, heard):
+    # Heard from the Tabs to Go on.
+    game = on_go
+    assert game.window.accessible.getRole() == pyatspi.ROLE_FRAME
+    # Past the first tick, so that there is a score to hear.
+    past_the_first_tick(game, lambda: desktop.keyboard.type("space"))
+    game.wait_for_the_end()
+    # The message shows with the score; Clear Score then shows nothing.
+    message = ("shows", pyatspi.ROLE_NOTIFICATION, MESSAGE, f"Score: {game.text('time')}.")
+    assert heard.wait_for(message) == [message]
+    # The waits further out finish quietly first: when one runs out after
+    # Clear Score, the message shows again.
+    game.wait_until_idle()
+    since = len(heard.events)
+    game.press("cmdClear")
+    go_enabled = ("enabled", pyatspi.ROLE_PUSH_BUTTON, "Go", "")
+    assert heard.wait_for(go_enabled, since) == [go_enabled]
+
+
+@on_gnome
+def test_exit_in_the_middle_of_a_game(desktop, pace, on_go):
+    # Many nested waits: the enclosing ones go on well after the innermost runs out.
+    keep_going(desktop, pace, 0.5)
+    on_go.press("cmdExit")
+    assert on_go.exit_code(timeout=3) == 0

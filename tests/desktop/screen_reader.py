@@ -1,11 +1,14 @@
-"""Orca itself for a test, speaking to nowhere: a speech-dispatcher of the
-test's own whose sound goes to ALSA's null device, and Orca with a settings
-folder of its own whose debug output is read line by line as it is written;
-every text Orca speaks is a line with `SPEECH OUTPUT: '...'`.
+# SPDX-FileCopyrightText: 2027 Tavrenel maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What a screen reader hears: Orca itself, speaking to nowhere, and the
+events of a game on the accessibility bus that a screen reader listens to.
 
-Orca refuses to start while another process named orca of the same user runs,
-and `--replace` would kill that one: run the test with processes of its own,
-`tests/own_processes dbus-run-session -- ...`."""
+Orca speaks through a speech-dispatcher of the test's own whose sound goes to
+ALSA's null device, with a settings folder of its own whose debug output is
+read line by line as it is written; every text Orca speaks is a line with
+`SPEECH OUTPUT: '...'`. Orca refuses to start while another process named
+orca of the same user runs, and `--replace` would kill that one: a test of
+Orca runs with processes of its own, `tests/own_processes python3 -m pytest ...`."""
 import gettext
 import json
 import os
@@ -16,7 +19,10 @@ import tempfile
 import threading
 import tty
 
-from desktop import Allowance
+import pyatspi
+from gi.repository import GLib
+
+from .processes import Allowance, wait_for
 
 SPEECHD_CONF = """\
 AudioOutputMethod "alsa"
@@ -155,3 +161,39 @@ def version():
     """Orca's major version."""
     said = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
     return int(re.search(r"(\d+)\.\d+", said).group(1))
+
+
+class Heard:
+    """What a screen reader hears of a game on the accessibility bus, in
+    order: each control that shows, takes the focus or is enabled, by its
+    role and texts."""
+
+    KINDS = {"object:state-changed:showing": "shows", "object:state-changed:focused": "focused",
+             "object:state-changed:enabled": "enabled"}
+
+    def __init__(self, game):
+        self.pid = game.process.pid
+        self.events = []
+        for kind in self.KINDS:
+            pyatspi.Registry.registerEventListener(self._hear, kind)
+
+    def _hear(self, event):
+        if event.detail1 == 1 and event.host_application.get_process_id() == self.pid:
+            source = event.source
+            self.events.append((self.KINDS[event.type], source.getRole(), source.name,
+                                source.description))
+
+    def wait_for(self, event, since=0, timeout=10.0):
+        """Waits until `event` is heard; returns all heard since `since`, up to it."""
+        context = GLib.MainContext.default()
+
+        def heard():
+            while context.iteration(False):
+                pass
+            return event in self.events[since:]
+        wait_for(heard, timeout, repr(event), working=self.pid)
+        return self.events[since:self.events.index(event, since) + 1]
+
+    def close(self):
+        for kind in self.KINDS:
+            pyatspi.Registry.deregisterEventListener(self._hear, kind)
