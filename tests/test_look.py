@@ -12,10 +12,8 @@ is saved there."""
 import collections
 import contextlib
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import types
 
 import pytest
@@ -23,7 +21,8 @@ import pytest
 from desktop.capture import settled
 from desktop.game import CONTROLS, ENGLISH, MESSAGE, Game
 from desktop.input import clicks, find_window
-from desktop.portals import GnomeSettingsPortal, KdeSettingsPortal, SettingsPortal
+from desktop.peers import OwnBus
+from desktop.portals import GnomeSettingsPortal, KdeSettingsPortal
 from desktop.processes import wait_for
 from expected import AT_START, SIZE
 
@@ -294,51 +293,3 @@ def test_no_portal_shows_the_window_as_usual_without_waiting(look, start_game, s
     slow_bus.let_the_portal_start()
     wait_for(lambda: mean_luminance(look.desktop.screenshot(game)) < 0.2, timeout=30,
              every=0.2, working=game.process.pid, what="the window to turn dark")
-
-
-class OwnBus:
-    """A session bus of its own, with none of the session's services; or
-    with a settings portal that starts only when let."""
-
-    def start(self, slow_portal=False):
-        self.folder = tempfile.mkdtemp(prefix="tavrenel-bus-")
-        self.flag = os.path.join(self.folder, "go")
-        services = ""
-        if slow_portal:
-            with open(os.path.join(self.folder, "org.freedesktop.portal.Desktop.service"),
-                      "w") as service:
-                service.write("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
-                              f"Exec=/bin/sh -c 'while [ ! -e {self.flag} ]; do sleep 0.05; "
-                              "done; exec /usr/libexec/xdg-desktop-portal'\n")
-            # This folder's portal first, then everything it needs.
-            services = (f"<servicedir>{self.folder}</servicedir>"
-                        "<servicedir>/usr/share/dbus-1/services</servicedir>")
-        config = os.path.join(self.folder, "bus.conf")
-        with open(config, "w") as file:
-            file.write(f"""<busconfig><type>session</type>
-                <listen>unix:dir={self.folder}</listen>{services}
-                <limit name="service_start_timeout">600000</limit>
-                <policy context="default"><allow send_destination="*" eavesdrop="true"/>
-                <allow eavesdrop="true"/><allow own="*"/></policy></busconfig>""")
-        self.daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork",
-                                        "--print-address"], stdout=subprocess.PIPE, text=True,
-                                       stderr=subprocess.DEVNULL)
-        self.address = self.daemon.stdout.readline().strip()
-        return self.address
-
-    def has_portal(self):
-        return subprocess.run(
-            ["dbus-send", "--bus=" + self.address, "--print-reply", "--dest=org.freedesktop.DBus",
-             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-             "string:" + SettingsPortal.NAME],
-            check=True, capture_output=True, text=True).stdout.split()[-1] == "true"
-
-    def let_the_portal_start(self):
-        open(self.flag, "w").close()
-
-    def close(self):
-        # A portal still waiting to start starts, finds its bus gone and ends.
-        self.let_the_portal_start()
-        self.daemon.terminate()
-        self.daemon.wait()
-        shutil.rmtree(self.folder)
