@@ -1,6 +1,7 @@
 # SPDX-FileCopyrightText: 2027 Tavrenel maintainers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The translations as Qt's and Debian's tools see them: lrelease builds every
+"""The translations as Qt's and Debian's tools see them: the English source
+lists every text of the sources, as lupdate finds them, lrelease builds every
 .ts file without a warning and with nothing left out, every translation keeps
 the score's place in what a screen reader says, and i18nspector finds nothing
 in any .po file."""
@@ -24,6 +25,28 @@ def translations(request):
         languages = [line.strip() for line in linguas if line.strip() and line[0] != "#"]
     return lambda name: [os.path.join(folder, name.replace("LANGUAGE", language))
                          for language in languages]
+
+
+def messages(ts):
+    """Each message of a .ts file: its context, source text and comment."""
+    return {(context.findtext("name"), message.findtext("source"), message.findtext("comment"))
+            for context in ElementTree.parse(ts).getroot().iter("context")
+            for message in context.iter("message")}
+
+
+def test_the_english_source_lists_every_text_of_the_sources(request):
+    """The program knows a translation that leaves a text out by this list:
+    a text missing from it would go untranslated everywhere, and one that
+    lupdate no longer finds would be dropped from every translation."""
+    source_dir = option(request, "source_dir")
+    lupdate = os.path.join(os.path.dirname(option(request, "lrelease")), "lupdate")
+    english = os.path.join(source_dir, "translations", "tavrenel_en.ts")
+    with tempfile.TemporaryDirectory() as folder:
+        found = os.path.join(folder, "tavrenel_en.ts")
+        subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none",
+                        os.path.join(source_dir, "window"), os.path.join(source_dir, "rules"),
+                        "-ts", found], check=True)
+        assert messages(found) == messages(english)
 
 
 def test_lrelease_builds_every_ts_file_whole(request, translations):
