@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2027 Tavrenel maintainers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What Orca says while the game is played, with no key pressed for it: in
-English, or with --locale=de_DE or --locale=hi_IN the game and Orca in German
-or Hindi. Run with processes of its own: tests/own_processes python3 -m pytest ..."""
+English, or with --locale=de_DE, --locale=hi_IN or --locale=ne_NP the game
+and Orca in German, Hindi or Nepali. Run with processes of its own: tests/own_processes python3 -m pytest ..."""
 import types
 
 import pytest
@@ -25,6 +25,9 @@ WORDS = {
     "hi_IN": {"Go": "चलें", "Clear Score": "अंक साफ़ करें", "Exit": "बाहर जाएँ",
               "message": "आपने तेज़ी से क्लिक नहीं किया!", "score": "अंक: {}.",
               "notification": "अधिसूचना"},
+    "ne_NP": {"Go": "सुरु", "Clear Score": "खाली गर्नुहोस्", "Exit": "अन्त्य गर्नुहोस्",
+              "message": "तपाईंले छिटो क्लिक गर्नुभएन!", "score": "प्राप्ताङ्क: {}।",
+              "notification": "सूचना"},
 }
 
 
