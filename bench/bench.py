@@ -27,6 +27,7 @@ from desktop.capture import WAYLAND_ID, start_until_shown
 from desktop.displays import Mutter, Weston, Xvfb
 from desktop.game import ENGLISH, MESSAGE, Game, XGame
 from desktop.input import clicks, xdotool
+from desktop.peers import BrokenPeer
 from desktop.play import Pace
 from desktop.processes import cpu_seconds, resident_mib, wait_for
 from desktop.session import Session
@@ -157,7 +158,30 @@ def measure(game, bare, passes):
         startup_instructions([game], {**ENGLISH, "LANGUAGE": "hi"}) for _ in range(3))
     figures["startup_ratio_hindi"] = (figures["startup_instructions_hindi"]
                                       / figures["startup_instructions_bare"])
+    # In Burmese, whose script takes a font of its own, likewise.
+    figures["startup_instructions_burmese"] = statistics.median(
+        startup_instructions([game], {**ENGLISH, "LANGUAGE": "my"}) for _ in range(3))
+    figures["startup_ratio_burmese"] = (figures["startup_instructions_burmese"]
+                                        / figures["startup_instructions_bare"])
+    figures["startup_ms_silent_bus"], figures["startup_ms_no_bus"] = startup_with_a_silent_bus(
+        game)
     return figures
+
+
+def startup_with_a_silent_bus(game):
+    """Start-up with a session bus that accepts the connection and says
+    nothing, which the game waits for a while before it leaves it out, and
+    with none at all: the medians of five, taken in turns."""
+    with tempfile.TemporaryDirectory() as folder:
+        bus = BrokenPeer(os.path.join(folder, "bus"), "silent")
+        try:
+            turns = [(startup_ms(["env", f"DBUS_SESSION_BUS_ADDRESS=unix:path={bus.path}", game]),
+                      startup_ms(["env", "DBUS_SESSION_BUS_ADDRESS=disabled:", game]))
+                     for _ in range(5)]
+        finally:
+            bus.close()
+    return (statistics.median(silent for silent, _ in turns),
+            statistics.median(none for _, none in turns))
 
 
 def a_long_game(game):
@@ -345,8 +369,12 @@ ROWS = [
     ("  ratio, game to bare Qt", "startup_ratio", "", False),
     ("  the game in Hindi", "startup_instructions_hindi", "instructions", False),
     ("  ratio, Hindi to bare Qt", "startup_ratio_hindi", "", False),
+    ("  the game in Burmese", "startup_instructions_burmese", "instructions", False),
+    ("  ratio, Burmese to bare Qt", "startup_ratio_burmese", "", False),
     ("one wait of 99,999 passes", "wait_ms", "ms", True),
     ("start until the first frame", "startup_ms", "ms", True),
+    ("  with a silent session bus", "startup_ms_silent_bus", "ms", True),
+    ("  with no session bus", "startup_ms_no_bus", "ms", True),
     ("idle: processor time in 5 s", "idle_cpu_s", "s", True),
     ("idle: resident memory", "idle_rss_mib", "MiB", True),
     ("ticks in 60 s of one game", "ticks_60s", "", True),
