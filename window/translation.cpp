@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -45,6 +46,8 @@ QStringList translationFolders()
 // The script a modifier of a locale's name names (latin, cyrillic), if any.
 QLocale::Script scriptNamed(const QString &modifier)
 {
+    if (modifier.isEmpty())
+        return QLocale::AnyScript;
     for (int script = QLocale::AnyScript + 1; script <= QLocale::LastScript; ++script) {
         if (QLocale::scriptToString(QLocale::Script(script)).toLower() == modifier)
             return QLocale::Script(script);
@@ -73,11 +76,14 @@ QHash<QString, QStringList> translationFiles(const QStringList &folders)
 {
     QHash<QString, QStringList> files;
     for (const QString &folder : folders) {
-        const QDir dir(folder);
-        for (const QString &name :
-             dir.entryList({ QStringLiteral("tavrenel_*.qm") },
-                           QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-            files[name] << dir.filePath(name);
+        // In the order the folder holds them: sorted, they would cost more
+        // than the rest of the search.
+        QDirIterator entries(folder, { QStringLiteral("tavrenel_*.qm") },
+                             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            entries.next();
+            files[entries.fileName()] << entries.filePath();
+        }
     }
     return files;
 }
@@ -96,11 +102,18 @@ bool read(QmTranslation &translation, const QString &path)
 
 bool loadTranslation(QmTranslation &translation, const QLocale &locale)
 {
+    // The languages before English, which needs no file, but the C locale,
+    // which Qt gives for each it does not know: an English player's game,
+    // or one of a language of none, reads no folder.
+    QStringList wanted = translationNames(locale.uiLanguages());
+    if (const qsizetype english = wanted.indexOf(QLatin1String("en")); english >= 0)
+        wanted.resize(english);
+    wanted.removeAll(QLatin1String("C"));
+    if (wanted.isEmpty())
+        return false;
     const QHash<QString, QStringList> files = translationFiles(translationFolders());
     bool told = false;
-    for (const QString &language : translationNames(locale.uiLanguages())) {
-        if (language == QLatin1String("en"))
-            return false;
+    for (const QString &language : std::as_const(wanted)) {
         for (const QString &path : files.value("tavrenel_" + language + ".qm")) {
             if (read(translation, path))
                 return true;
