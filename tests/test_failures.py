@@ -555,8 +555,12 @@ def test_a_wayland_compositor_that_closes_at_once(program, tmp_path):
     finally:
         compositor.close()
     assert (result.returncode, result.stdout) == (1, "")
-    assert without_qts_notes(result.stderr) == (
-        "The Wayland connection broke. Did the Wayland compositor die?\n")
+    # Qt 6.4 finds the connection broken, Qt 6.8 and later the display not
+    # to be opened.
+    assert without_qts_notes(result.stderr) in (
+        "The Wayland connection broke. Did the Wayland compositor die?\n",
+        'tavrenel: cannot open the Wayland display "wayland-closing"; the game needs a '
+        "graphical display.\n")
 
 
 # The X server or the Wayland compositor ends in the middle of a game: the

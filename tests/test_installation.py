@@ -41,13 +41,14 @@ def languages(source_dir):
         return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
 
 
-def language_and_region(tag):
+def language_and_region(tag, written_twice):
     """pt_BR, pt-BR and zh-Hant-TW alike: gettext 0.23 writes BCP 47 tags
-    with the script, gettext 0.21 the catalogues' own names. A language
-    written in Latin letters as well as its own keeps the script, as sr@latin
-    and sr-Latn name it."""
+    with the script (bs-Latn, kk-Cyrl), gettext 0.21 the catalogues' own
+    names. The script counts only for a language written in two, as Serbian
+    is (sr, sr@latin), where sr@latin and sr-Latn name the same."""
     parts = tag.replace("@latin", "-Latn").replace("_", "-").split("-")
-    return tuple(part for part in parts if len(part) != 4 or part == "Latn")
+    return tuple(part for part in parts
+                 if len(part) != 4 or (part == "Latn" and parts[0] in written_twice))
 
 
 def run(*command, **options):
@@ -221,15 +222,16 @@ def test_the_entry_and_the_metadata_in_every_language(package, sources):
     # The summary and each paragraph, followed by their translations.
     lang = "{http://www.w3.org/XML/1998/namespace}lang"
     translated = {}
+    twice = {language.split("@")[0] for language in spoken if "@" in language}
     for elements in (metainfo.findall("summary"), metainfo.find("description")):
         for element in elements:
             if element.get(lang) is None:
                 english = element.text.strip()
                 translated[english] = set()
             else:
-                translated[english].add(language_and_region(element.get(lang)))
+                translated[english].add(language_and_region(element.get(lang), twice))
     assert len(translated) == 4
-    everywhere = set(map(language_and_region, spoken))
+    everywhere = {language_and_region(language, twice) for language in spoken}
     assert {english: in_languages for english, in_languages in translated.items()} == {
         english: everywhere for english in translated}
     # Where software centres count the window's translations.
