@@ -14,7 +14,7 @@ import pytest
 from desktop.fixtures import WAYLAND, on
 from desktop.game import MESSAGE
 from desktop.play import past_the_first_tick
-from desktop.processes import main_thread_kept_waiting
+from desktop.processes import main_thread_kept_waiting, wait_for
 from expected import SIZE
 
 # A GL driver, as opposed to the dispatch libraries (libEGL.so.1, libOpenGL.so.0,
@@ -51,6 +51,28 @@ def test_the_window_natively_on_wayland(start_game):
     requests = protocol.read()
     assert "set_min_size({}, {})".format(*SIZE) in requests
     assert "set_max_size({}, {})".format(*SIZE) in requests
+
+
+# xdg-decoration's mode where the compositor draws the title bar.
+SERVER_SIDE = "2"
+
+
+@pytest.mark.parametrize("desktop", on("kde"), indirect=True)
+def test_kwin_draws_the_title_bar(start_game):
+    """KWin draws the title bar around the window, as on a Plasma desktop:
+    a KWin with no decoration leaves it to the program, and the window at
+    its fixed size would be no window a player on KDE sees."""
+    mode = re.compile(r"zxdg_toplevel_decoration_v1[@#]\d+\.configure\((\d+)\)")
+    # Read through a description of its own: the game writes through another.
+    with tempfile.NamedTemporaryFile("w") as protocol, open(protocol.name) as log:
+        game = start_game(stderr=protocol, WAYLAND_DEBUG="client")
+        read = []
+
+        def modes():
+            read.append(log.read())
+            return mode.findall("".join(read))
+        offered = wait_for(modes, what="KWin's decoration mode", working=game.process.pid)
+    assert set(offered) == {SERVER_SIDE}, "KWin left the title bar to the game: is Breeze there?"
 
 
 @pytest.mark.parametrize("desktop", on("weston"), indirect=True)

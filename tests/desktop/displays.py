@@ -201,7 +201,10 @@ class Mutter(Wayland):
 
 
 class KWin(Wayland):
-    """KDE's compositor, which decorates its clients itself. The installed
+    """KDE's compositor, which decorates its clients itself, with Breeze as
+    on every Plasma desktop. KWin 6 alone has no decoration: it leaves the
+    title bar to the program, and Qt 6.8 then draws its own within the
+    window's fixed size, over the bottom of the controls. The installed
     program carries a file capability that these machines refuse to run, and
     KWin loads its platform plugin only into a program named kwin_wayland:
     a copy of it, under that name, in a folder of its own."""
