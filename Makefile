@@ -123,7 +123,7 @@ test-arch:
 
 # Exits non-zero, naming them, when figures miss their targets.
 bench:
-	tools/install-deps test
+	tools/install-deps bench
 	$(MAKE) build TESTING=ON
 	PYTHONPATH=tests /usr/bin/python3 bench/bench.py $(BUILD_DIR)/tavrenel $(BUILD_DIR)/bench
 
