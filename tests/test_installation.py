@@ -216,7 +216,7 @@ def paragraphs(text):
     lines joined to theirs."""
     found = []
     for block in text.split("\n\n"):
-        fields = {}
+        fields, name = {}, None
         for line in block.splitlines():
             if line.startswith((" ", "\t")):
                 fields[name] += "\n" + line.strip()
