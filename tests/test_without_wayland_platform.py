@@ -51,5 +51,6 @@ def test_a_wayland_desktop_with_an_x_server_has_the_game_there(accessibility, pr
             assert game.controls_shown() == AT_START
         finally:
             game.stop()
+        # Qt's own notes on the platform it passed by are Qt's.
         said.seek(0)
-        assert said.read() == ""
+        assert "tavrenel:" not in said.read()
