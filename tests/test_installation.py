@@ -43,13 +43,14 @@ def languages(source_dir):
         return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
 
 
-def language_and_region(tag):
+def language_and_region(tag, in_two_scripts=()):
     """pt_BR, pt-BR and zh-Hant-TW alike: gettext 0.23 writes BCP 47 tags
-    with the script, gettext 0.21 the catalogues' own names. A language
-    written in Latin letters as well as its own keeps the script, as sr@latin
-    and sr-Latn name it."""
+    with the script (bs-Latn, sr-Cyrl), gettext 0.21 the catalogues' own
+    names. A language that the game speaks in Latin letters as well as in
+    its own keeps the script, as sr@latin and sr-Latn name it."""
     parts = tag.replace("@latin", "-Latn").replace("_", "-").split("-")
-    return tuple(part for part in parts if len(part) != 4 or part == "Latn")
+    return tuple(part for part in parts
+                 if len(part) != 4 or (part == "Latn" and parts[0] in in_two_scripts))
 
 
 def run(*command, **options):
@@ -290,6 +291,7 @@ def test_the_entry_and_the_metadata_in_every_language(package, sources):
         "GenericName": [], "Comment": [], "Keywords": []}
     assert "Name[de]" not in entry
     metainfo = ElementTree.parse(package.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+    in_two_scripts = {language.split("@")[0] for language in spoken if language.endswith("@latin")}
     # The summary and each paragraph, followed by their translations.
     lang = "{http://www.w3.org/XML/1998/namespace}lang"
     translated = {}
@@ -299,9 +301,9 @@ def test_the_entry_and_the_metadata_in_every_language(package, sources):
                 english = element.text.strip()
                 translated[english] = set()
             else:
-                translated[english].add(language_and_region(element.get(lang)))
+                translated[english].add(language_and_region(element.get(lang), in_two_scripts))
     assert len(translated) == 4
-    everywhere = set(map(language_and_region, spoken))
+    everywhere = {language_and_region(language, in_two_scripts) for language in spoken}
     assert {english: in_languages for english, in_languages in translated.items()} == {
         english: everywhere for english in translated}
     # Where software centres count the window's translations.
