@@ -20,7 +20,8 @@
 #             long each, on a build with clang's sanitizers; fails where one crashes
 # make bench  measures the game against the bare toolkit, prints the figures, and fails
 #             when one misses its target
-# make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb
+# make deb    builds the Debian package, build/tavrenel_<version>_<arch>.deb, running the
+#             build's own tests (DEB_BUILD_OPTIONS=nocheck: without)
 # make test-package  checks the package with Debian's QA tools, for Debian 12 and 13
 # make install [PREFIX=/usr/local] [DESTDIR=]  installs the program and its desktop files
 MAKEFLAGS += --no-print-directory
@@ -123,12 +124,12 @@ test-arch:
 
 # Exits non-zero, naming them, when figures miss their targets.
 bench:
-	tools/install-deps test
+	tools/install-deps bench
 	$(MAKE) build TESTING=ON
 	PYTHONPATH=tests /usr/bin/python3 bench/bench.py $(BUILD_DIR)/tavrenel $(BUILD_DIR)/bench
 
 deb:
-	tools/install-deps build
+	tools/install-deps package
 	tools/build-deb $(BUILD_DIR)
 
 install: build

@@ -208,12 +208,14 @@ GERMAN, ENGLISH = "Los", "Go"
 
 
 @pytest.fixture(scope="module")
-def installed_german(program):
-    """The German translation beside the program, and what it holds."""
-    installed = os.path.join(os.path.dirname(program), "share", "tavrenel", "translations",
-                             "tavrenel_de.qm")
-    if not os.path.exists(installed):
-        pytest.skip(f"no German translation beside the program: {installed}")
+def installed_german():
+    """The German translation the game finds in the data folders, and what it holds."""
+    folders = os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
+    found = [os.path.join(folder, "tavrenel", "translations", "tavrenel_de.qm")
+             for folder in folders.split(":")]
+    installed = next((path for path in found if os.path.exists(path)), None)
+    if installed is None:
+        pytest.skip(f"no German translation in the data folders: {folders}")
     with open(installed, "rb") as good:
         return installed, good.read()
 

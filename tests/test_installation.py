@@ -3,8 +3,10 @@
 """The game as people on Debian meet it: the package that `make deb` builds,
 what `make install` puts in place, and the program that `make build` leaves."""
 import configparser
+import fnmatch
 import glob
 import os
+import re
 import subprocess
 import tempfile
 import types
@@ -41,14 +43,14 @@ def languages(source_dir):
         return [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
 
 
-def language_and_region(tag, written_twice):
+def language_and_region(tag, in_two_scripts=()):
     """pt_BR, pt-BR and zh-Hant-TW alike: gettext 0.23 writes BCP 47 tags
-    with the script (bs-Latn, kk-Cyrl), gettext 0.21 the catalogues' own
-    names. The script counts only for a language written in two, as Serbian
-    is (sr, sr@latin), where sr@latin and sr-Latn name the same."""
+    with the script (bs-Latn, sr-Cyrl), gettext 0.21 the catalogues' own
+    names. A language that the game speaks in Latin letters as well as in
+    its own keeps the script, as sr@latin and sr-Latn name it."""
     parts = tag.replace("@latin", "-Latn").replace("_", "-").split("-")
     return tuple(part for part in parts
-                 if len(part) != 4 or (part == "Latn" and parts[0] in written_twice))
+                 if len(part) != 4 or (part == "Latn" and parts[0] in in_two_scripts))
 
 
 def run(*command, **options):
@@ -164,18 +166,20 @@ def test_the_files_it_holds(package, sources):
 
 def test_control_fields(package, sources):
     fields = run("dpkg-deb", "--field", package.deb, "Version", "Section", "Homepage", "Depends",
-                 check=True).stdout
+                 "Recommends", check=True).stdout
     assert f"Version: {sources.program_version}-1\n" in fields
     assert "Section: games\n" in fields
     metainfo = ElementTree.parse(package.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
     homepage = metainfo.findtext("url[@type='homepage']")
     assert f"Homepage: {homepage}\n" in fields
-    depends = {relation.strip() for relation in
-               fields.split("Depends:")[1].replace("\n", " ").split(",")}
-    # Loaded at run time, where each release keeps them: the font, the SVG
-    # icon's plugins, the Wayland platform.
+    depends, recommends = ({relation.strip() for relation in
+                            fields.split(f"\n{name}:")[1].split("\n", 1)[0].split(",")}
+                           for name in ("Depends", "Recommends"))
+    # Loaded at run time, where each release keeps them: the font and the
+    # SVG icon's plugins; the Wayland platform only on Wayland's desktops.
     assert {"fonts-liberation (>= 1:2.1) | fonts-liberation2",
-            "qt6-svg-plugins | libqt6svg6 (<< 6.7.2-5~)", "qt6-wayland"} <= depends
+            "qt6-svg-plugins | libqt6svg6 (<< 6.7.2-5~)"} <= depends
+    assert "qt6-wayland" in recommends - depends
 
 
 # Each file's validator: its command, the file last.
@@ -206,9 +210,77 @@ def test_one_id_one_version_one_licence(package, sources):
                  env=dict(os.environ, MANWIDTH="80"), check=True).stdout
     assert f"Tavrenel {version}" in manual.splitlines()[-1]
     assert metainfo.findtext("project_license") == "GPL-3.0-or-later"
+
+
+def paragraphs(text):
+    """The fields of each paragraph of a Debian control file, continuation
+    lines joined to theirs."""
+    found = []
+    for block in text.split("\n\n"):
+        fields, name = {}, None
+        for line in block.splitlines():
+            if line.startswith((" ", "\t")):
+                fields[name] += "\n" + line.strip()
+            elif line and not line.startswith("#"):
+                name, value = line.split(":", 1)
+                fields[name] = value.strip()
+        found.append(fields)
+    return found
+
+
+SPDX_COPYRIGHT = re.compile(r"SPDX-FileCopyrightText: (\d{4})(?:-(\d{4}))? (.+?)(?: -->)?$",
+                            re.MULTILINE)
+SPDX_LICENCE = re.compile(r"SPDX-License-Identifier: (\S+)")
+# The licences' names in the two formats.
+DEBIAN_NAMES = {"GPL-3.0-or-later": "GPL-3+", "FSFAP": "FSFAP"}
+
+
+def stated_copyrights(source_dir):
+    """Each tracked file's first and last year, holder and licence, as its
+    SPDX lines state them, or .reuse/dep5 for a file that cannot hold one."""
+    tracked = run("git", "-C", source_dir, "ls-files", "-z", check=True).stdout.split("\0")
+    stated = {}
+    with open(os.path.join(source_dir, ".reuse/dep5")) as dep5:
+        reuse = [each for each in paragraphs(dep5.read()) if "Files" in each]
+    # But the licences' own texts and REUSE's own file, as REUSE has them.
+    for path in (each for each in tracked if each and not each.startswith("LICENSES/")
+                 and each not in ("LICENSE", ".reuse/dep5")):
+        try:
+            with open(os.path.join(source_dir, path), encoding="utf-8") as file:
+                text = file.read()
+        except UnicodeDecodeError:
+            text = ""
+        copyright, licence = SPDX_COPYRIGHT.search(text), SPDX_LICENCE.search(text)
+        if not copyright:
+            matching = [each for each in reuse
+                        if any(fnmatch.fnmatch(path, pattern) for pattern in each["Files"].split())]
+            copyright = SPDX_COPYRIGHT.search("SPDX-FileCopyrightText: " + matching[-1]["Copyright"])
+            licence = SPDX_LICENCE.search("SPDX-License-Identifier: " + matching[-1]["License"])
+        first, last, holder = copyright.groups()
+        stated[path] = (int(first), int(last or first), holder, licence.group(1))
+    return stated
+
+
+def test_the_copyright_file_says_what_the_files_say(package, sources):
+    """Each paragraph of the copyright file holds the licence of the files it
+    covers (the last whose pattern matches), their holder, and their years
+    from the first to the last."""
     with open(package.path("usr/share/doc/tavrenel/copyright")) as copyright:
-        assert "\nFiles: *\nCopyright: 2026 Tavrenel maintainers\nLicense: GPL-3+\n" in \
-            copyright.read()
+        stanzas = [each for each in paragraphs(copyright.read()) if "Files" in each]
+    covered = {}
+    for path, (first, last, holder, licence) in stated_copyrights(sources.source_dir).items():
+        stanza = [each for each in stanzas
+                  if any(fnmatch.fnmatch(path, pattern) for pattern in each["Files"].split())][-1]
+        years, holders, licences = covered.setdefault(
+            stanza["Files"], (set(), set(), set()))
+        years.update((first, last))
+        holders.add(holder)
+        licences.add(DEBIAN_NAMES[licence])
+    said = {stanza["Files"]: stanza["Copyright"] + " / " + stanza["License"].split("\n")[0]
+            for stanza in stanzas}
+    assert said == {pattern: f"{min(years)}{f'-{max(years)}' if max(years) > min(years) else ''} "
+                             f"{' '.join(sorted(holders))} / {' '.join(sorted(licences))}"
+                    for pattern, (years, holders, licences) in covered.items()}
 
 
 def test_the_entry_and_the_metadata_in_every_language(package, sources):
@@ -219,19 +291,19 @@ def test_the_entry_and_the_metadata_in_every_language(package, sources):
         "GenericName": [], "Comment": [], "Keywords": []}
     assert "Name[de]" not in entry
     metainfo = ElementTree.parse(package.path("usr/share/metainfo/{id}.metainfo.xml")).getroot()
+    in_two_scripts = {language.split("@")[0] for language in spoken if language.endswith("@latin")}
     # The summary and each paragraph, followed by their translations.
     lang = "{http://www.w3.org/XML/1998/namespace}lang"
     translated = {}
-    twice = {language.split("@")[0] for language in spoken if "@" in language}
     for elements in (metainfo.findall("summary"), metainfo.find("description")):
         for element in elements:
             if element.get(lang) is None:
                 english = element.text.strip()
                 translated[english] = set()
             else:
-                translated[english].add(language_and_region(element.get(lang), twice))
+                translated[english].add(language_and_region(element.get(lang), in_two_scripts))
     assert len(translated) == 4
-    everywhere = {language_and_region(language, twice) for language in spoken}
+    everywhere = {language_and_region(language, in_two_scripts) for language in spoken}
     assert {english: in_languages for english, in_languages in translated.items()} == {
         english: everywhere for english in translated}
     # Where software centres count the window's translations.
@@ -306,9 +378,12 @@ def test_apt_installs_what_the_game_loads(package, recommends):
                      "-o", "APT::Architecture=" + host_architecture(), package.deb)
     assert result.returncode == 0, result.stdout + result.stderr
     installs = {line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")}
-    assert {"tavrenel", "qt6-wayland", *loaded} <= installs
+    assert {"tavrenel", *loaded} <= installs
+    # The Wayland platform only with recommends: X11's desktops never load it.
     if recommends == "--install-recommends":
-        assert recommended <= installs
+        assert {"qt6-wayland", *recommended} <= installs
+    else:
+        assert "qt6-wayland" not in installs
 
 
 def test_make_install_puts_the_same_files_under_its_prefix(package):
@@ -342,3 +417,34 @@ def test_the_built_program_has_every_protection_the_start_files_have(sources):
     program = os.path.join(sources.build_dir, "tavrenel")
     assert processor_features(start_file()) <= processor_features(program), \
         run("readelf", "--notes", program).stdout
+
+
+# The repository's tags, and the release the watch file finds among them.
+RELEASES = [
+    ([], None),
+    (["v0.90", "v1.00"], "1.00"),
+    (["0.90", "v1.00", "1.10"], "1.10"),
+    (["v1.00", "v1.10-rc1", "packaging"], "1.00"),
+]
+
+
+@pytest.mark.parametrize("tags, newest", RELEASES, ids=[" ".join(tags) or "no tag"
+                                                        for tags, _ in RELEASES])
+def test_the_watch_file_finds_the_newest_release(sources, tags, newest):
+    """uscan, given the watch file with its address pointed at a clone of
+    the repository that holds these tags."""
+    with open(os.path.join(sources.source_dir, "debian/watch")) as watch:
+        text = watch.read()
+    address = re.search(r"^(https://\S+\.git)", text, re.MULTILINE).group(1)
+    with tempfile.TemporaryDirectory() as folder:
+        clone = os.path.join(folder, "tavrenel.git")
+        run("git", "clone", "--quiet", "--bare", "--no-tags", sources.source_dir, clone,
+            check=True)
+        for tag in tags:
+            run("git", "-C", clone, "tag", tag, check=True)
+        with open(os.path.join(folder, "watch"), "w") as watch:
+            watch.write(text.replace(address, clone))
+        result = run("uscan", "--report", "--dehs", "--watchfile", "watch", "--package",
+                     "tavrenel", "--upstream-version", "0", cwd=folder)
+    found = re.search(r"<upstream-version>(.*)</upstream-version>", result.stdout)
+    assert (found and found.group(1)) == newest, result.stdout + result.stderr
