@@ -10,9 +10,14 @@
 #include <csignal>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __SANITIZE_ADDRESS__
+#  include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -60,6 +65,7 @@ private slots:
     void aStackThatCannotBeHadIsReported_data();
     void aStackThatCannotBeHadIsReported();
     void runningPastTheEndFaultsInTheGuard();
+    void whatTheCallerHoldsIsNoLeakWhereTheGameEndsOnIt();
 };
 
 void TestGameStack::theBodyRunsOnTheStackItWasGiven()
@@ -123,6 +129,21 @@ void TestGameStack::runningPastTheEndFaultsInTheGuard()
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), int(inTheGuard));
+}
+
+// Xlib ends the program by exit() where the display goes away, deep inside
+// the game: what the frames below the game's stack hold is still held then,
+// and LeakSanitizer must not take it for leaked.
+void TestGameStack::whatTheCallerHoldsIsNoLeakWhereTheGameEndsOnIt()
+{
+#ifdef __SANITIZE_ADDRESS__
+    const std::vector<char> held(4096);
+    const int leaks = GameStack::run(
+            [&held] { return held.empty() ? -1 : __lsan_do_recoverable_leak_check(); }, testStack);
+    QCOMPARE(leaks, 0);
+#else
+    QSKIP("LeakSanitizer is not in this build");
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestGameStack)

@@ -14,7 +14,9 @@
 #include <ucontext.h>
 
 #ifdef __SANITIZE_ADDRESS__
+#  include <pthread.h>
 #  include <sanitizer/common_interface_defs.h>
+#  include <sanitizer/lsan_interface.h>
 #endif
 #if __has_include(<valgrind/valgrind.h>)
 #  include <valgrind/valgrind.h>
@@ -59,6 +61,46 @@ void finishSwitch(void *fakeStack, const void **bottom, std::size_t *size)
     (void)fakeStack, (void)bottom, (void)size;
 #endif
 }
+
+// LeakSanitizer scans the stack a thread is on, which is the game's while it
+// runs: the caller's frames, from `from` to the top of the thread's stack, are
+// scanned as a region of their own, so that what they hold is not taken for
+// leaked where the program ends by exit() on the game's stack.
+class CallerFrames
+{
+public:
+    explicit CallerFrames(const char *from)
+    {
+#ifdef __SANITIZE_ADDRESS__
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+            return;
+        void *lowest = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &lowest, &size) == 0) {
+            begin = from;
+            length = static_cast<const char *>(lowest) + size - from;
+            __lsan_register_root_region(begin, length);
+        }
+        pthread_attr_destroy(&attributes);
+#else
+        (void)from;
+#endif
+    }
+    ~CallerFrames()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        if (length != 0)
+            __lsan_unregister_root_region(begin, length);
+#endif
+    }
+    CallerFrames(const CallerFrames &) = delete;
+    CallerFrames &operator=(const CallerFrames &) = delete;
+
+private:
+    const char *begin = nullptr;
+    std::size_t length = 0;
+};
 
 struct Unmap
 {
@@ -119,6 +161,8 @@ int GameStack::run(const std::function<int()> &body, std::size_t size)
     makecontext(&stackSwitch.game, runOnGameStack, 0);
 
     const auto valgrindStack = VALGRIND_STACK_REGISTER(bottom, bottom + size);
+    const char here = 0;
+    const CallerFrames callerFrames(&here);
     // getcontext() returns a second time when the body is done, as the game's
     // stack links back here. (Not swapcontext(): AddressSanitizer warns of it
     // even where it is told of the switch.)
