@@ -62,6 +62,7 @@ void finishSwitch(void *fakeStack, const void **bottom, std::size_t *size)
 #endif
 }
 
+#ifdef __SANITIZE_ADDRESS__
 // LeakSanitizer scans the stack a thread is on, which is the game's while it
 // runs: the caller's frames, from `from` to the top of the thread's stack, are
 // scanned as a region of their own, so that what they hold is not taken for
@@ -71,7 +72,6 @@ class CallerFrames
 public:
     explicit CallerFrames(const char *from)
     {
-#ifdef __SANITIZE_ADDRESS__
         pthread_attr_t attributes;
         if (pthread_getattr_np(pthread_self(), &attributes) != 0)
             return;
@@ -83,16 +83,11 @@ public:
             __lsan_register_root_region(begin, length);
         }
         pthread_attr_destroy(&attributes);
-#else
-        (void)from;
-#endif
     }
     ~CallerFrames()
     {
-#ifdef __SANITIZE_ADDRESS__
         if (length != 0)
             __lsan_unregister_root_region(begin, length);
-#endif
     }
     CallerFrames(const CallerFrames &) = delete;
     CallerFrames &operator=(const CallerFrames &) = delete;
@@ -101,6 +96,12 @@ private:
     const char *begin = nullptr;
     std::size_t length = 0;
 };
+#else
+struct CallerFrames
+{
+    explicit CallerFrames(const char *) { }
+};
+#endif
 
 struct Unmap
 {
