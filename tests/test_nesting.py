@@ -20,6 +20,12 @@ from desktop.processes import emulated
 
 DEEPEST = 100_000
 
+# The clicks take minutes of the processors' time, and many more minutes
+# where other work shares them (535 s on two cores beside CI's other rows):
+# longer than the suites' usual guard against a hang, and within CTest's for
+# these tests, which ends them if pytest does not.
+pytestmark = pytest.mark.timeout(1700)
+
 
 @pytest.fixture(scope="module", autouse=True)
 def not_emulated(program):
