@@ -59,12 +59,13 @@ class Locator:
     """A control of a window, as a screen reader finds it: the `nth` (from 0)
     of its parent's children with that role, and that name where one is given.
     It is looked for when first asked about, and waited for meanwhile, within
-    an allowance that grows with the work of the program, process `pid`; the
-    tree of the game's window never changes once shown."""
+    an allowance that grows with the work of the processes `working` (the
+    program, and the servers it waits on); the tree of the game's window
+    never changes once shown."""
 
-    def __init__(self, parent, role, name=None, nth=0, pid=None, what=None):
+    def __init__(self, parent, role, name=None, nth=0, working=(), what=None):
         self.parent, self.role, self.name, self.nth = parent, role, name, nth
-        self.pid = pid
+        self.working = working
         self.what = what or (name or f"{role.value_nick} {nth}")
         self._found = None
 
@@ -83,12 +84,12 @@ class Locator:
     def accessible(self):
         if self._found is None:
             self._found = wait_for(self._find, timeout=20, what=f"{self} on the accessibility bus",
-                                   working=self.pid)
+                                   working=self.working)
         return self._found
 
     def child(self, role, name=None, nth=0, what=None):
         """A locator of one of this control's children."""
-        return Locator(self, role, name, nth, self.pid, what)
+        return Locator(self, role, name, nth, self.working, what)
 
     # What the control shows.
     @property
@@ -118,4 +119,4 @@ class Locator:
             return all((self.text if what == "text" else self.has(what)) == value
                        for what, value in wanted.items())
         described = ", ".join(f"{what} {value!r}" for what, value in wanted.items())
-        wait_for(shown, timeout, f"{self} to show {described}", working=self.pid)
+        wait_for(shown, timeout, f"{self} to show {described}", working=self.working)

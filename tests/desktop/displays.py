@@ -55,7 +55,7 @@ class Display:
 
     def game(self, program, **options):
         """The game on this display, played as a player plays it here."""
-        return Game(program, **options)
+        return Game(program, servers=(self.server.pid,), **options)
 
     def screenshot(self, game):
         """What the game's window shows, in the display's pixels."""
@@ -93,7 +93,7 @@ class Xvfb(Display):
         self.server, os.environ["DISPLAY"] = start_xvfb()
 
     def game(self, program, **options):
-        return XGame(program, **options)
+        return XGame(program, servers=(self.server.pid,), **options)
 
     def screenshot(self, game):
         return x_window_picture(game.x_id)
@@ -192,7 +192,7 @@ class Mutter(Wayland):
         self.keyboard = RemoteDesktopKeyboard(self.server)
 
     def game(self, program, **options):
-        return KeyboardGame(self.keyboard, program, **options)
+        return KeyboardGame(self.keyboard, program, servers=(self.server.pid,), **options)
 
     def _stop(self):
         if hasattr(self, "keyboard") and self.server.poll() is None:

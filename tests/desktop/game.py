@@ -32,14 +32,19 @@ MESSAGE = "You didn't click fast enough!"
 
 class Game:
     """One run of the program, with its accessible window and controls,
-    played as an assistive technology plays it: by the buttons' actions."""
+    played as an assistive technology plays it: by the buttons' actions.
+    What it is waited for is allowed the work of the game and of `servers`,
+    the processes it waits on (its display's server): where the processors
+    are shared, a game held up by a server that waits for one sleeps."""
 
-    def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), cwd=None, **environment):
+    def __init__(self, program, stderr=subprocess.DEVNULL, arguments=(), cwd=None, servers=(),
+                 **environment):
         env = {**os.environ, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", **ENGLISH, **environment}
         self.process = subprocess.Popen([program, *arguments], env=env, stderr=stderr, cwd=cwd)
         pid = self.process.pid
-        self.window = Locator(lambda: application(pid), pyatspi.ROLE_FRAME, pid=pid,
-                              what="the window")
+        self.working = (pid, *servers)
+        self.window = Locator(lambda: application(pid), pyatspi.ROLE_FRAME,
+                              working=self.working, what="the window")
         self.controls = {name: self.window.child(role, nth=nth, what=name)
                          for name, (role, nth) in CONTROLS.items()}
         # Found while the game answers: a game stopped for its input cannot.
@@ -95,7 +100,7 @@ class Game:
         """Waits until the waits further out have finished, however long the
         game works at them."""
         wait_for(lambda: not self.busy(), what="the waits further out to finish",
-                 working=self.process.pid)
+                 working=self.working)
 
     def ended(self):
         """Whether the message of a game's end shows."""

@@ -112,7 +112,7 @@ class RemoteDesktopKeyboard:
             before = game.focus_owner()
             self.type("Tab")
             wait_for(lambda: game.focus_owner() != before, what="the focus to move on Tab",
-                     working=game.process.pid)
+                     working=game.working)
         raise AssertionError(f"Tab never brought the focus to {control}")
 
     def close(self):

@@ -57,14 +57,14 @@ def past_the_first_tick(game, press):
     press()
     # A wait keeps the main thread working; a game that waits for events does not.
     wait_for(lambda: main_thread_seconds(pid) - idle >= 0.01, what="the game to start its wait",
-             working=pid, every=0.001)
+             working=game.working, every=0.001)
     os.kill(pid, signal.SIGSTOP)
     try:
         time.sleep(0.15)
         press()
     finally:
         os.kill(pid, signal.SIGCONT)
-    wait_for(lambda: game.text("time"), what="the first tick", working=pid)
+    wait_for(lambda: game.text("time"), what="the first tick", working=game.working)
 
 
 def nest(game, send, times, batch):

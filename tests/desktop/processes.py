@@ -139,7 +139,12 @@ class Allowance:
         self.worked = self._busy_seconds()
 
     def _busy_seconds(self):
-        return sum(cpu_seconds(pid) + threads_kept_waiting(pid) for pid in self.working)
+        total = 0
+        for pid in self.working:
+            # A process that has ended works no more.
+            with contextlib.suppress(FileNotFoundError, ProcessLookupError):
+                total += cpu_seconds(pid) + threads_kept_waiting(pid)
+        return total
 
     def left(self):
         """The seconds left, the work since the last question added."""
@@ -150,11 +155,12 @@ class Allowance:
         return self.deadline - time.monotonic()
 
 
-def wait_for(condition, timeout=10.0, what="condition", working=None, every=0.02):
+def wait_for(condition, timeout=10.0, what="condition", working=(), every=0.02):
     """Waits until condition() is true, asking every `every` seconds, within
-    an allowance that grows with the work of the process `working`, if given;
-    returns what condition() gave."""
-    allowance = Allowance(timeout, *([working] if working else []))
+    an allowance that grows with the work of the process `working` (a pid,
+    or several), if given; returns what condition() gave."""
+    pids = (working,) if isinstance(working, int) else tuple(working or ())
+    allowance = Allowance(timeout, *pids)
     while True:
         value = condition()
         if value:
