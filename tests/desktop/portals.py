@@ -88,7 +88,10 @@ class SettingsPortal:
         zombie, to be reaped."""
         ended, file_systems = {}, []
         for name in self.SERVICES:
-            with contextlib.suppress(GLib.Error):
+            # Asked of one not running, the bus answers with an error; one may
+            # also end by itself meanwhile, as the GTK back-end does once its
+            # display has gone.
+            with contextlib.suppress(GLib.Error, ProcessLookupError, FileNotFoundError):
                 pid = bus_call("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
                 if name == self.DOCUMENTS:
                     file_systems.append(os.path.join(runtime_dir_of(pid), "doc"))
