@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <utility>
 
@@ -112,12 +113,26 @@ void restoreCrashHandlers()
         sigaction(crashSignals[i], &crashHandlers[i], nullptr);
 }
 
+// A server killed closes its connections and its listening sockets one
+// after the other: a game that crashes on the first may find the second still
+// there. It is given a tenth of a second to go.
+bool aDisplayStillListens()
+{
+    const timespec step = { 0, 10'000'000 };
+    for (int tries = 0; tries < 10; ++tries) {
+        if (!anyDisplayListens())
+            return false;
+        nanosleep(&step, nullptr);
+    }
+    return true;
+}
+
 // A crash while the toolkit opens a display that has gone away meanwhile:
 // Qt 6.4's X11 plugin reads replies that never came. Any other crash takes
 // its course once this handler has stepped aside, and the fault comes again.
 void crashed(int)
 {
-    if (listeningCount == 0 || anyDisplayListens()) {
+    if (listeningCount == 0 || aDisplayStillListens()) {
         restoreCrashHandlers();
         return;
     }
